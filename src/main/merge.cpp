@@ -1,0 +1,1 @@
+// merge of page results

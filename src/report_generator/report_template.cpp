@@ -1,0 +1,1 @@
+// report template engine
