@@ -22,4 +22,8 @@ pix_ptr pix_from_rgb(const rgb_image& img);
 // Returns nothing (empty image) when Leptonica cannot convert it.
 rgb_image rgb_from_pix(PIX* pix);
 
+// Leptonica prints its own error lines to stderr; every failure of ours becomes one clear
+// exception instead, so its chatter is turned off (once, process-wide).
+void quiet_leptonica();
+
 }  // namespace dxa

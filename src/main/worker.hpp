@@ -29,9 +29,14 @@ struct worker_settings {
   std::optional<std::filesystem::path> template_file;  // default: the program's report_macro.txt
 };
 
-// How a run ended, for front ends that report an exit status.
-enum class worker_outcome { success, no_data, template_error, failure };
+// How a run ended, for front ends that report an exit status. engine_unavailable is a failure
+// (logged and notified like any other) whose cause was an ocr_unavailable_error.
+enum class worker_outcome { success, no_data, template_error, failure, engine_unavailable };
 
+// Runs one capture session: notifications, pages in order, merge, report, clipboard. Every
+// failure after the "Processing" notification is logged to settings.error_log and notified.
+// Only a failing "Processing" notification, or a failure of the error handler itself (writing
+// the log, the error notification), escapes as an exception; a thread entry must catch it.
 worker_outcome perform_ocr_worker(desktop_port& port, std::vector<page_input> captures,
                                   const worker_settings& settings);
 

@@ -34,6 +34,10 @@ bool ensure_report_template(const std::filesystem::path& path);
 // Replaces the file's whole content with DEFAULT_TEMPLATE, atomically.
 void restore_report_template(const std::filesystem::path& path);
 
+// The text of an existing template file, checked and normalised as load_report_template does
+// (never creates it). Throws bad_input_error "{path}: not valid UTF-8 at byte offset N".
+std::string read_report_template(const std::filesystem::path& path);
+
 // The template text of `path` (default: the program's report_macro.txt), created first when
 // missing; every line break as one LF; a byte-order mark kept. Throws on unreadable or
 // non-UTF-8 files, naming the file and the byte offset.

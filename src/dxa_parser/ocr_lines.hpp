@@ -1,0 +1,44 @@
+// Turns recognised words into the lines the extraction reads: one line per table cell, row
+// label or column header, never a whole table row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dxa_parser/ocr_engine.hpp"
+
+namespace dxa {
+
+// A recognised word, box in capture pixels (right and bottom exclusive), confidence 0-100.
+struct ocr_word {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  std::string text;
+  double confidence = 0;
+};
+
+// A vertical rule (table grid line) found on the page, in capture pixels. Words on either
+// side of one belong to different cells.
+struct ocr_rule {
+  double x = 0;
+  double top = 0;
+  double bottom = 0;
+};
+
+// Largest gap between two words of one line, as a fraction of the line's text height: a
+// space is about 0.3-0.5 of it, a column gap several times more.
+inline constexpr double max_word_gap_ratio = 0.9;
+
+// Groups words of one visual line that are separated by no more than a word gap (and by no
+// vertical rule) into lines, and returns the lines in reading order: top to bottom, then left
+// to right. A line's confidence is the mean of its words' confidences / 100.
+std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
+                                             const std::vector<ocr_rule>& rules = {});
+
+// Sorts lines into reading order: lines whose boxes share most of their height form one row;
+// rows from the top, lines in a row from the left.
+void sort_reading_order(std::vector<ocr_line>& lines);
+
+}  // namespace dxa

@@ -1,0 +1,66 @@
+#include "tray_test_support.hpp"
+
+#include <atomic>
+#include <random>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+
+namespace dxa::tray::testing {
+
+namespace {
+
+int app_argc = 1;
+char app_name[] = "tray_tests";
+char* app_argv[] = {app_name, nullptr};
+
+class qt_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    application() = std::make_unique<QApplication>(app_argc, app_argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+  }
+  void TearDown() override { application().reset(); }
+};
+
+[[maybe_unused]] const auto* registered = ::testing::AddGlobalTestEnvironment(new qt_environment);
+
+}  // namespace
+
+std::unique_ptr<QApplication>& application() {
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+
+bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < limit.count())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+void spin_for(std::chrono::milliseconds time) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < time.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+temp_dir::temp_dir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  path_ = std::filesystem::temp_directory_path() /
+          ("kelvora-tray-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(path_);
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace dxa::tray::testing
