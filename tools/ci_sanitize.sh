@@ -60,12 +60,15 @@ run_config() {
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SRC/tools/tsan.supp:log_path=$reports/tsan"
 
+  # Warnings are the plain build's gate: gcc's instrumentation makes -Wmaybe-uninitialized
+  # fire on standard library code (std::regex, std::function), so they do not fail here and
+  # that one is silenced.
   echo "ci_sanitize: $name: configure $dir (-fsanitize=$sanitize)"
   cmake -S "$SRC" -B "$dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g $cflags" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g $cflags" \
-    -DKELVORA_WERROR=ON -DKELVORA_BENCH=OFF -DKELVORA_SANITIZE="$sanitize" >/dev/null || return 1
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -Wno-maybe-uninitialized $cflags" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -Wno-maybe-uninitialized $cflags" \
+    -DKELVORA_WERROR=OFF -DKELVORA_BENCH=OFF -DKELVORA_SANITIZE="$sanitize" >/dev/null || return 1
   echo "ci_sanitize: $name: build"
   # (set -e does not reach into a function called with ||: every step says so itself.)
   ninja -C "$dir" -j "$JOBS" || { echo "ci_sanitize: $name: build FAILED" >&2; return 1; }

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy
   fonts-dejavu-core fonts-liberation2 fonts-freefont-ttf fonts-noto-core fonts-crosextra-carlito fonts-crosextra-caladea
-  xvfb xdotool xclip x11-utils x11-apps x11-xserver-utils trayer parcellite xfce4-settings dbus-x11 xcompmgr xauth imagemagick
+  xvfb xdotool xclip x11-utils x11-apps trayer parcellite xfce4-settings dbus-x11 xcompmgr xauth imagemagick
   libclang-rt-14-dev
 )
 

@@ -14,6 +14,7 @@
 
 #include "common/regex.hpp"
 #include "dxa_parser/ocr_engine.hpp"
+#include "dxa_parser/ocr_glyphs.hpp"
 #include "dxa_parser/ocr_lines.hpp"
 #include "dxa_parser/ocr_preprocess.hpp"
 #include "dxa_parser/ocr_tesseract.hpp"
@@ -52,6 +53,27 @@ bool is_number(const std::string& text) {
   return pattern.search(text);
 }
 
+// Leftmost x a cell's ink may reach: short of the line or grid line to its left.
+double left_limit(const std::vector<ocr_line>& lines, std::size_t i,
+                  const std::vector<ocr_rule>& rules) {
+  const ocr_line& line = lines[i];
+  const double left = line.box[0].x, top = line.box[0].y, bottom = line.box[2].y;
+  double limit = -1e9;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& other = lines[k];
+    if (k == i || other.box[2].x > left || other.box[2].y < top || other.box[0].y > bottom) {
+      continue;
+    }
+    limit = std::max(limit, other.box[2].x + 2);
+  }
+  for (const ocr_rule& rule : rules) {
+    if (rule.x < left && rule.top < bottom && rule.bottom > top) {
+      limit = std::max(limit, rule.x + 2);
+    }
+  }
+  return limit;
+}
+
 // Short labels the page pass read with little confidence: row labels such as "L1-L4", "L1".
 bool doubtful_label(const ocr_line& line) {
   return line.confidence < 0.75 && line.text.size() <= 12;
@@ -86,10 +108,15 @@ class tesseract_engine final : public ocr_engine {
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
-    if (options_.reread_numbers || options_.reread_labels) {
-      reread_cells(page, lines);
-      sort_reading_order(lines);
+    if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines);
+    if (options_.check_glyphs) {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (looks_numeric(lines[i].text)) {
+          check_number_glyphs(page.native.get(), lines[i], left_limit(lines, i, page.rules));
+        }
+      }
     }
+    sort_reading_order(lines);
     return lines;
   }
 
@@ -164,23 +191,12 @@ class tesseract_engine final : public ocr_engine {
       const double right = line.box[2].x, bottom = line.box[2].y;
       const double h = bottom - top;
       // Widen to the left, where a dropped minus sign sits, but never into the next cell.
-      double reach = numeric ? 0.9 * h : 0.3 * h;
-      for (const ocr_line& other : lines) {
-        if (&other == &line || other.box[2].x > left || other.box[2].y < top ||
-            other.box[0].y > bottom) {
-          continue;
-        }
-        reach = std::min(reach, left - other.box[2].x - 2);
-      }
-      for (const ocr_rule& rule : page.rules) {
-        if (rule.x < left && rule.top < bottom && rule.bottom > top) {
-          reach = std::min(reach, left - rule.x - 2);
-        }
-      }
+      const double crop_left = std::min(
+          left, std::max(left - (numeric ? 0.9 : 0.3) * h, left_limit(lines, i, page.rules)));
       reread_job job;
       job.line = i;
       job.numeric = numeric;
-      job.x0 = std::clamp(static_cast<l_int32>(std::floor(left - std::max(0.0, reach))), 0, width);
+      job.x0 = std::clamp(static_cast<l_int32>(std::floor(crop_left)), 0, width);
       job.x1 = std::clamp(static_cast<l_int32>(std::ceil(right + 2)), 0, width);
       job.y0 = std::clamp(static_cast<l_int32>(std::floor(top - 2)), 0, height);
       job.y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom + 2)), 0, height);
@@ -298,6 +314,7 @@ std::unique_ptr<ocr_engine> make_tesseract_engine(
   if (std::getenv("H2_NORULES")) o.remove_rules = false;
   if (std::getenv("H2_NOINVERT")) o.invert_dark = false;
   if (std::getenv("H2_NOREREAD")) o.reread_numbers = o.reread_labels = false;
+  if (std::getenv("H2_NOGLYPH")) o.check_glyphs = false;
   if (const char* v = std::getenv("H2_SCALE")) o.scale = std::atof(v);
   return std::make_unique<tesseract_engine>(tessdata, o);
 }

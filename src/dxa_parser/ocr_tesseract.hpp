@@ -18,6 +18,7 @@ struct ocr_options {
   bool binarize = true;       // local (adaptive) binarisation; off feeds Tesseract grey levels
   bool reread_numbers = true; // re-read short numeric cells alone (keeps minus signs)
   bool reread_labels = true;  // re-read short labels that the page pass garbles
+  bool check_glyphs = true;   // check number cells' minus signs and decimal points in the ink
   int page_seg_mode = 11;     // Tesseract page segmentation mode of the page pass
   std::string debug_prefix;   // when set, the prepared page is written to {prefix}prepared.png
 };

@@ -239,10 +239,11 @@ std::optional<std::string> extract_page(const std::vector<ocr_line>& lines, debu
       }
     }
 
-    std::set<long long> taken_bands;
+    // Bands stay doubles (whole numbers): a far-off recorded coordinate must not overflow an
+    // integer, and -0.0 and 0.0 are one band as they should be.
+    std::set<double> taken_bands;
     for (const auto& row : rows) {
-      const auto band = static_cast<long long>(std::trunc(row.cy / 10));
-      if (!taken_bands.insert(band).second) continue;
+      if (!taken_bands.insert(std::trunc(row.cy / 10)).second) continue;
       const position at = centre_of(row);
       const auto bmd_col = get_nearest_col(col_bmds, at);
       const auto t_col = get_nearest_col(col_tscores, at);
@@ -346,11 +347,11 @@ std::optional<std::string> extract_page(const std::vector<ocr_line>& lines, debu
     std::vector<std::size_t> date_rows = target_date_anns;
     std::stable_sort(date_rows.begin(), date_rows.end(),
                      [&](std::size_t x, std::size_t y) { return anns[x].cy < anns[y].cy; });
-    std::set<long long> taken_bands;
+    std::set<double> taken_bands;
     for (std::size_t di : date_rows) {
       const annotation& date_ann = anns[di];
       const double date_cy = date_ann.cy;
-      if (!taken_bands.insert(static_cast<long long>(std::trunc(date_cy / 30))).second) continue;
+      if (!taken_bands.insert(std::trunc(date_cy / 30)).second) continue;
 
       std::vector<std::size_t> trend;
       for (std::size_t i = 0; i < anns.size(); ++i)

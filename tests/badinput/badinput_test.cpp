@@ -271,6 +271,8 @@ TEST_F(BadInput, DeeplyNestedBlocksNeverOverflowTheStack) {
       {"else chain", repeat("{% if f %}a{% else %}", depth) + "b" + repeat("{% endif %}", depth), "b"},
       {"unclosed", repeat("{% if t %}", depth) + "x", std::nullopt},
       {"stray endifs", "x" + repeat("{% endif %}", depth), std::nullopt},
+      {"deep parentheses", "{% if " + repeat("(", depth) + "t" + repeat(")", depth) + " %}z{% endif %}", "z"},
+      {"long not chain", "{% if " + repeat("not ", depth + 1) + "f %}w{% endif %}", "w"},
       {"deep presence tests", repeat("{% if t is defined %}", depth) + "y" + repeat("{% endif %}", depth), "y"},
   };
   for (const auto& r : rows) {

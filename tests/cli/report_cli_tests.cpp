@@ -13,6 +13,7 @@
 #include "common/json_text.hpp"
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/recorded_ocr.hpp"
+#include "report_generator/report_template.hpp"
 
 namespace fs = std::filesystem;
 
@@ -236,6 +237,37 @@ TEST_F(CliReport, EngineUnavailableExitsFour) {
   EXPECT_EQ(r.rc, 4) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Kelvora-DXA Error: An error occurred: "), std::string::npos) << r.err;
+}
+
+// The bundled sessions, from their recorded engine results through page extraction, merge and
+// the built-in template, give exactly the clipboard text of report.expected.txt.
+TEST_F(CliReport, RecordedSessionSamplesGiveTheExpectedClipboardText) {
+  const fs::path root = fs::path(DXA_SOURCE_DIR) / "samples" / "sessions";
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no session samples in " << root;
+  const auto tmpl = file("report_macro.txt", to_platform_newlines(DEFAULT_TEMPLATE));
+  for (const auto& e : fs::directory_iterator(root)) {
+    const fs::path expected = e.path() / "report.expected.txt";
+    if (!fs::exists(expected)) continue;
+    std::vector<std::string> args = {"report", "--template", tmpl};
+    for (int i = 1; fs::exists(e.path() / ("page" + std::to_string(i) + ".truth.ocr.json")); ++i)
+      args.push_back((e.path() / ("page" + std::to_string(i) + ".truth.ocr.json")).string());
+    const std::size_t pages = args.size() - 3;
+    const auto r = cli(args);
+    EXPECT_EQ(r.rc, 0) << e.path() << ": " << r.err;
+    const std::string want = read_file(expected);
+    EXPECT_EQ(r.out, want) << e.path();
+
+    const std::string sep = "\n\n--- DEBUG EXTRACTED DICTIONARY ---\n";
+    const auto rows = parse_json_text(want.substr(want.rfind(sep) + sep.size()), "dump").size();
+    std::string notifications = "Processing: Processing " + std::to_string(pages) + " pages...\n";
+    if (e.path().filename() == "ge_femur_twice")  // the same table captured twice
+      notifications +=
+          "Kelvora-DXA Notice: Overlap found! Using the newest scan's data while preserving "
+          "global context.\n";
+    notifications += "Kelvora-DXA Success: Merged DXA Report (" + std::to_string(rows) +
+                     " rows) copied to clipboard!\n";
+    EXPECT_EQ(r.err, notifications) << e.path();
+  }
 }
 
 // The whole road on real captures: the engine reads both drags of the same femur table.

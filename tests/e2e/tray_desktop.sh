@@ -104,6 +104,27 @@ display -geometry +$PAGE_X+$PAGE_Y -borderwidth 0 -title results-page "$T/page.p
 pids+=($!)
 wait_for 10 xdotool search --name '^results-page$' >/dev/null || fail "the results page did not show"
 
+# --- start-up failures end the program before any icon, with the error on stderr
+mkdir -p "$T/no-models"
+(cd "$APP" && TESSDATA_PREFIX=$T/no-models timeout 60 ./kelvora-dxa >"$T/engine.out" 2>"$T/engine.err")
+status=$?
+[ $status -ne 0 ] && [ $status -ne 124 ] || fail "an engine that cannot load: status $status"
+[ "$(cat "$T/engine.out")" = "Pre-loading OCR engine..." ] ||
+  fail "an engine that cannot load: stdout $(cat "$T/engine.out")"
+grep -q . "$T/engine.err" || fail "an engine that cannot load: nothing on stderr"
+echo "engine failure: $(grep -v XDG_RUNTIME "$T/engine.err" | head -n 1)"
+
+mkdir -p "$T/bad-icon"
+cp "$APP/kelvora-dxa" "$T/bad-icon/"
+echo "not an icon" >"$T/bad-icon/bone.ico"
+(cd "$T/bad-icon" && timeout 60 ./kelvora-dxa >"$T/icon.out" 2>"$T/icon.err")
+status=$?
+[ $status -ne 0 ] && [ $status -ne 124 ] || fail "an unreadable bone.ico: status $status"
+grep -qF "$T/bad-icon/bone.ico" "$T/icon.err" || fail "the error does not name bone.ico: $(cat "$T/icon.err")"
+[ "$(tail -n 1 "$T/icon.out")" = "OCR engine loaded successfully." ] ||
+  fail "the icon is chosen after the engine is loaded"
+echo "icon failure: $(grep -F bone.ico "$T/icon.err")"
+
 # --- start-up
 (cd "$APP" && exec env -u DBUS_SESSION_BUS_ADDRESS ./kelvora-dxa >"$T/tray.out" 2>"$T/tray.log") &
 TRAY_PID=$!

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -77,7 +76,10 @@ class DebugTrace : public test::temp_dir_test {
     return t;
   }
   static void expect_header(const trace_view& t) {
-    EXPECT_TRUE(std::regex_match(t.stem, std::regex(R"(\d{8}_\d{6})"))) << t.stem;
+    // "%Y%m%d_%H%M%S"
+    const bool shape = t.stem.size() == 15 && t.stem[8] == '_' &&
+                       std::all_of(t.stem.begin(), t.stem.end(), [](char c) { return c == '_' || (c >= '0' && c <= '9'); });
+    EXPECT_TRUE(shape) << t.stem;
     EXPECT_EQ(t.first_line, "=== DXA Parsing Debug Log [" + t.stem + "] ===");
   }
 };

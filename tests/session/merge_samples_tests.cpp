@@ -45,6 +45,13 @@ TEST(SessionSamples, MergedExpectedPagesGiveTheExpectedReport) {
   std::random_device rd;
   const fs::path tmp = fs::temp_directory_path() / ("kelvora-sessions-" + std::to_string(rd()));
   fs::create_directories(tmp);
+  struct cleanup {
+    fs::path dir;
+    ~cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } remove_tmp{tmp};
   const fs::path template_file = tmp / "report_macro.txt";
 
   int sessions = 0;
@@ -86,7 +93,6 @@ TEST(SessionSamples, MergedExpectedPagesGiveTheExpectedReport) {
     EXPECT_EQ(clipboard, read_file(expected_report)) << expected_report;
   }
   EXPECT_GT(sessions, 0);
-  fs::remove_all(tmp);
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // The capture session's state machine, with a scripted overlay, a fake grab and scripted
 // answers.
+#include "main/tray/capture_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
 #include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <QImage>
-
-#include <gtest/gtest.h>
-
-#include "main/tray/capture_session.hpp"
 #include "tray_test_support.hpp"
 
 namespace dxa::tray {
@@ -24,8 +24,8 @@ const std::string TOO_SMALL =
     "Screenshot too small! Please capture a larger area (at least 100x100).";
 
 struct session_run {
-  notes shown;                            // notification texts, in order
-  std::vector<screen_box> grabbed;        // boxes handed to the grab
+  notes shown;                      // notification texts, in order
+  std::vector<screen_box> grabbed;  // boxes handed to the grab
   int questions = 0;
   std::optional<std::vector<QSize>> worker;  // the images a worker was started with
 };
@@ -68,9 +68,9 @@ session_run run_session(std::vector<std::optional<screen_box>> boxes, std::deque
   return run;
 }
 
-const screen_box page1{10, 20, 410, 320};   // 400 x 300
-const screen_box page2{0, 0, 100, 100};     // exactly 100 x 100: accepted
-const screen_box click{50, 50, 50, 50};     // a click without a drag
+const screen_box page1{10, 20, 410, 320};  // 400 x 300
+const screen_box page2{0, 0, 100, 100};    // exactly 100 x 100: accepted
+const screen_box click{50, 50, 50, 50};    // a click without a drag
 const screen_box narrow{0, 0, 99, 400};
 const screen_box low{0, 0, 400, 99};
 
@@ -85,14 +85,30 @@ TEST(CaptureSession, FollowsTheStateTable) {
   } cases[] = {
       {"cancel the first overlay", {std::nullopt}, {}, {READY, FINISHED}, {}, std::nullopt},
       {"one page", {page1}, {false}, {READY}, {page1}, std::vector{QSize(400, 300)}},
-      {"too small then retry", {click, narrow, low, page1}, {false},
-       {READY, TOO_SMALL, TOO_SMALL, TOO_SMALL}, {page1}, std::vector{QSize(400, 300)}},
-      {"two pages, the second exactly 100 x 100", {page1, page2}, {true, false}, {READY},
-       {page1, page2}, std::vector{QSize(400, 300), QSize(100, 100)}},
-      {"cancel after one page", {page1, std::nullopt}, {true}, {READY}, {page1},
+      {"too small then retry",
+       {click, narrow, low, page1},
+       {false},
+       {READY, TOO_SMALL, TOO_SMALL, TOO_SMALL},
+       {page1},
        std::vector{QSize(400, 300)}},
-      {"yes, then too small, then Escape", {page1, narrow, std::nullopt}, {true},
-       {READY, TOO_SMALL}, {page1}, std::vector{QSize(400, 300)}},
+      {"two pages, the second exactly 100 x 100",
+       {page1, page2},
+       {true, false},
+       {READY},
+       {page1, page2},
+       std::vector{QSize(400, 300), QSize(100, 100)}},
+      {"cancel after one page",
+       {page1, std::nullopt},
+       {true},
+       {READY},
+       {page1},
+       std::vector{QSize(400, 300)}},
+      {"yes, then too small, then Escape",
+       {page1, narrow, std::nullopt},
+       {true},
+       {READY, TOO_SMALL},
+       {page1},
+       std::vector{QSize(400, 300)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,19 +1,20 @@
 // The Qt side of the worker: deliveries on the GUI thread in order, the TEMPLATE_ERROR
 // hand-off, and a real worker run started the way a session starts it.
-#include <atomic>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include "main/tray/desktop_worker.hpp"
+
+#include <gtest/gtest.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QThread>
-
-#include <gtest/gtest.h>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "dxa_parser/ocr_engine.hpp"
-#include "main/tray/desktop_worker.hpp"
 #include "tray_test_support.hpp"
 
 namespace dxa::tray {
@@ -93,12 +94,18 @@ TEST(DesktopWorker, StartsADetachedWorkerThatOwnsTheCapturesAndReportsOnTheTray)
     page.fill(QColor(10 * (i + 1), 20, 30));
     captures.push_back(page);
   }
-  start_ocr_worker(&icon, std::move(captures), queue);
+  testing::temp_dir dir;
+  start_ocr_worker(
+      &icon, std::move(captures), queue,
+      {dir.path() / "debug", dir.path() / "error.log", dir.path() / "report_macro.txt"});
   ASSERT_TRUE(spin_until([&] { return icon.notes.size() == 2; }));
   EXPECT_EQ(icon.notes[0].text, "Processing 2 pages...");
   EXPECT_EQ(icon.notes[1].title, "Kelvora-DXA Warning");
   EXPECT_EQ(icon.notes[1].text, "No DXA report data was found.");
   EXPECT_EQ(icon.notes[1].clipboard, "kept");
+  // Each page left its trace in the debug directory it was given.
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "debug"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "error.log"));
   std::lock_guard lock(m);
   ASSERT_EQ(seen.size(), 2u);
   for (int i = 0; i < 2; ++i) {

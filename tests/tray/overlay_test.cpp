@@ -1,15 +1,20 @@
 // The region selection overlay, desktop pixels and the grab.
+#include "main/tray/overlay.hpp"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
-#include <gtest/gtest.h>
-
-#include "main/tray/overlay.hpp"
+#include "main/tray/qt_text.hpp"
 #include "main/tray/screen_grab.hpp"
 #include "tray_test_support.hpp"
 
@@ -38,11 +43,11 @@ TEST(Overlay, IsADimmedFramelessTopWindowOwnedByTheRoot) {
 
 TEST(Overlay, DragInAnyDirectionGivesTheSameBoxAndDrawsItBlueOnWhite) {
   const QPoint a(100, 80), b(400, 300);
-  const std::pair<QPoint, QPoint> drags[] = {{a, b}, {b, a}, {QPoint(100, 300), QPoint(400, 80)},
-                                             {QPoint(400, 80), QPoint(100, 300)}};
+  const std::pair<QPoint, QPoint> drags[] = {
+      {a, b}, {b, a}, {QPoint(100, 300), QPoint(400, 80)}, {QPoint(400, 80), QPoint(100, 300)}};
   for (const auto& [press, release] : drags) {
-    SCOPED_TRACE(::testing::Message() << press.x() << "," << press.y() << " -> " << release.x()
-                                      << "," << release.y());
+    SCOPED_TRACE(::testing::Message()
+                 << press.x() << "," << press.y() << " -> " << release.x() << "," << release.y());
     QWidget root;
     auto overlay = shown_overlay(root);
     QTest::mousePress(overlay.get(), Qt::LeftButton, {}, press);
@@ -121,8 +126,8 @@ TEST(Overlay, GetScreenBboxReturnsTheDraggedBoxInDesktopPixelsOrNothingOnEscape)
   ASSERT_TRUE(box);
   // The overlay covers the primary screen, whose top-left corner is the desktop origin.
   const QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
-  EXPECT_EQ(*box, (screen_box{origin.x() + 120, origin.y() + 60, origin.x() + 300,
-                              origin.y() + 250}));
+  EXPECT_EQ(*box,
+            (screen_box{origin.x() + 120, origin.y() + 60, origin.x() + 300, origin.y() + 250}));
   EXPECT_FALSE(overlay_left());
 
   act_on_overlay([](selection_overlay* o) {
@@ -144,9 +149,9 @@ TEST(DesktopPixels, EachPointIsScaledByTheScreenThatHoldsIt) {
     QPoint logical;
     QPoint desktop;
   } cases[] = {
-      {{10, 10}, {10, 10}},        {{799, 599}, {799, 599}},
-      {{800, 0}, {800, 0}},        {{810, 10}, {820, 20}},
-      {{1299, 349}, {1798, 698}},  {{-5, 700}, {-5, 700}},  // on no screen: the fallback's scale
+      {{10, 10}, {10, 10}},       {{799, 599}, {799, 599}},
+      {{800, 0}, {800, 0}},       {{810, 10}, {820, 20}},
+      {{1299, 349}, {1798, 698}}, {{-5, 700}, {-5, 700}},  // on no screen: the fallback's scale
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.logical.x() << "," << c.logical.y());
@@ -163,15 +168,17 @@ TEST(DesktopGrab, ABoxAcrossScreensOfMixedScaleIsComposedPixelExact) {
   auto fake_grab = [&](std::size_t i, const QRect& part) {
     asked.emplace_back(i, part);
     const screen_info& s = mixed_screens[i];
-    const QRect device(QPoint(static_cast<int>(part.x() * s.ratio), static_cast<int>(part.y() * s.ratio)),
-                       part.size() * s.ratio);
+    const QRect device(
+        QPoint(static_cast<int>(part.x() * s.ratio), static_cast<int>(part.y() * s.ratio)),
+        part.size() * s.ratio);
     QImage img(device.size(), QImage::Format_RGB32);
     img.setDevicePixelRatio(s.ratio);
     const QPoint origin = s.geometry.topLeft();
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x)
-        img.setPixelColor(x, y, desktop_code(origin.x() + device.x() + x, origin.y() + device.y() + y,
-                                             static_cast<int>(i)));
+        img.setPixelColor(x, y,
+                          desktop_code(origin.x() + device.x() + x, origin.y() + device.y() + y,
+                                       static_cast<int>(i)));
     return img;
   };
   // From the left screen into the right one, and below the left screen's bottom edge.
@@ -244,6 +251,69 @@ TEST(RgbImage, RowsArePackedAndChannelsInRgbOrderForAnyWidth) {
         EXPECT_EQ(rgb.pixels[at + 2], 200);
       }
   }
+}
+
+}  // namespace
+}  // namespace dxa::tray
+
+namespace dxa::tray {
+namespace {
+
+// Two screens, the right one at twice the scale, need their own application object: the test
+// runs itself again on such a platform and checks the child's result.
+constexpr const char* multi_screen_flag = "KELVORA_TRAY_MULTI_SCREEN";
+
+TEST(MultiScreen, AnOverlayCoversEveryScreenAndABoxOnTheSecondIsInDesktopPixels) {
+  if (!qEnvironmentVariableIsSet(multi_screen_flag)) {
+    testing::temp_dir dir;
+    const QString config = to_qstring(dir.path() / "screens.json");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"screens": [
+      {"name": "left", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96},
+      {"name": "right", "x": 800, "y": 0, "width": 1000, "height": 700, "logicalDpi": 96}]})");
+    file.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(multi_screen_flag, "1");
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    env.insert("QT_SCREEN_SCALE_FACTORS", "1;2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MultiScreen.*", "--gtest_death_test_style=threadsafe"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return;
+  }
+
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  ASSERT_EQ(screens[1]->geometry(), QRect(800, 0, 500, 350));
+  ASSERT_DOUBLE_EQ(screens[1]->devicePixelRatio(), 2.0);
+  QWidget root;
+  std::vector<QRect> covered;
+  act_on_overlay([&](selection_overlay*) {
+    selection_overlay* right = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* o = qobject_cast<selection_overlay*>(w); o && o->isVisible()) {
+        covered.push_back(o->geometry());
+        if (o->geometry().left() == 800) right = o;
+      }
+    ASSERT_NE(right, nullptr);
+    QTest::mousePress(right, Qt::LeftButton, {}, QPoint(60, 40));
+    QTest::mouseMove(right, QPoint(10, 10));
+    QTest::mouseRelease(right, Qt::LeftButton, {}, QPoint(10, 10));
+  });
+  const auto box = get_screen_bbox(&root);
+  std::sort(covered.begin(), covered.end(),
+            [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+  EXPECT_EQ(covered, (std::vector<QRect>{QRect(0, 0, 800, 600), QRect(800, 0, 500, 350)}));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(*box, (screen_box{820, 20, 920, 80}));  // 100 x 60 device pixels
+  EXPECT_FALSE(overlay_left());
 }
 
 }  // namespace

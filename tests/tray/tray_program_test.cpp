@@ -1,10 +1,7 @@
 // The tray icon, its menu, the icon image rule and the immediate exit.
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
-#include <thread>
+#include "main/tray/tray_program.hpp"
+
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QClipboard>
@@ -12,12 +9,15 @@
 #include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
-#include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "common/files.hpp"
 #include "main/tray/qt_text.hpp"
-#include "main/tray/tray_program.hpp"
 #include "tray_test_support.hpp"
 
 namespace dxa::tray {
@@ -130,10 +130,10 @@ TEST(TrayProgram, ShippedIconHoldsEverySizeAndIsABoneOnABlueDisk) {
     EXPECT_TRUE(image.icon.availableSizes().contains(QSize(size, size)));
   }
   const QImage pixels = image.icon.pixmap(64, 64).toImage();
-  EXPECT_EQ(pixels.pixelColor(32, 32), QColor(Qt::white));          // the bone across the middle
-  EXPECT_GT(pixels.pixelColor(12, 32).blue(), 150);                 // the disk
+  EXPECT_EQ(pixels.pixelColor(32, 32), QColor(Qt::white));  // the bone across the middle
+  EXPECT_GT(pixels.pixelColor(12, 32).blue(), 150);         // the disk
   EXPECT_LT(pixels.pixelColor(12, 32).red(), 100);
-  EXPECT_EQ(pixels.pixelColor(0, 0).alpha(), 0);                    // outside the disk
+  EXPECT_EQ(pixels.pixelColor(0, 0).alpha(), 0);  // outside the disk
 }
 
 // "Exit" while a worker runs: the loop ends and the process ends at once with status 0,

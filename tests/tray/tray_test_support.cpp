@@ -1,13 +1,12 @@
 #include "tray_test_support.hpp"
 
-#include <atomic>
-#include <random>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-
-#include <gtest/gtest.h>
+#include <atomic>
+#include <random>
 
 namespace dxa::tray::testing {
 

@@ -2,22 +2,43 @@
 // answerer and a temporary directory.
 #pragma once
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QMessageBox>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <QApplication>
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <QPointer>
-#include <QString>
-#include <QTimer>
-
+#include "main/tray/overlay.hpp"
 #include "main/tray/ui_queue.hpp"
+
+// Readable failure messages for the geometry types.
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+  *os << "(" << p.x() << "," << p.y() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name().toStdString(); }
+
+namespace dxa::tray {
+inline void PrintTo(const screen_box& b, std::ostream* os) {
+  *os << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
+}
+}  // namespace dxa::tray
 
 namespace dxa::tray::testing {
 

@@ -1,17 +1,17 @@
 // The UI queue poll: order, no re-entry, EXIT, failures, EDIT and TEMPLATE_ERROR.
+#include "main/tray/ui_poll.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <QEventLoop>
-#include <QTimer>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include "common/files.hpp"
-#include "main/tray/ui_poll.hpp"
 #include "report_generator/report_template.hpp"
 #include "tray_test_support.hpp"
 
@@ -187,11 +187,12 @@ TEST(UiPoll, TemplateErrorAsksThenRestoresOnYesAndAlwaysNotifiesAfterTheBoxes) {
   poll.start();
   ASSERT_TRUE(spin_until([&] { return f.quits == 1; }));
 
-  const std::string notification = "notify Kelvora-DXA Error: Compilation aborted due to Template "
-                                   "Syntax Error.";
-  EXPECT_EQ(f.log, (event_log{"dialog Template Syntax Error", notification,
-                              "dialog Template Syntax Error", "dialog Restored", notification,
-                              "stop", "quit"}));
+  const std::string notification =
+      "notify Kelvora-DXA Error: Compilation aborted due to Template "
+      "Syntax Error.";
+  EXPECT_EQ(f.log,
+            (event_log{"dialog Template Syntax Error", notification, "dialog Template Syntax Error",
+                       "dialog Restored", notification, "stop", "quit"}));
   ASSERT_EQ(answerer.seen.size(), 3u);
   EXPECT_EQ(answerer.seen[0].text,
             "Your custom 'report_macro.txt' has a formatting error:\n\n"
@@ -212,9 +213,9 @@ TEST(UiPoll, TemplateErrorAnsweredNoLeavesTheFileUntouched) {
   EXPECT_EQ(read_file(f.template_file()), broken);
   ASSERT_EQ(answerer.seen.size(), 1u);
   EXPECT_EQ(answerer.seen[0].title, "Template Syntax Error");
-  EXPECT_EQ(f.icon.notes, (std::vector<std::pair<std::string, std::string>>{
-                              {"Kelvora-DXA Error",
-                               "Compilation aborted due to Template Syntax Error."}}));
+  EXPECT_EQ(f.icon.notes,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"Kelvora-DXA Error", "Compilation aborted due to Template Syntax Error."}}));
 }
 
 }  // namespace

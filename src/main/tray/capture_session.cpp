@@ -1,8 +1,7 @@
 #include "main/tray/capture_session.hpp"
 
-#include <utility>
-
 #include <QMessageBox>
+#include <utility>
 
 #include "main/tray/desktop_worker.hpp"
 #include "main/tray/screen_grab.hpp"

@@ -1,12 +1,11 @@
 // One capture session: overlay, size rule, grab, "Multiple Pages", hand-off to a worker.
 #pragma once
 
+#include <QImage>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include <QImage>
-#include <QString>
 
 #include "main/tray/overlay.hpp"
 #include "main/tray/ui_queue.hpp"

@@ -1,16 +1,15 @@
 #include "main/tray/desktop_worker.hpp"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
-
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMetaObject>
 
 #include "common/paths.hpp"
 #include "main/tray/screen_grab.hpp"
@@ -54,13 +53,17 @@ void qt_desktop_port::post_template_error(const template_syntax_error& error) {
   queue_.post({TEMPLATE_ERROR, icon_, error});
 }
 
-void start_ocr_worker(tray_handle* icon, std::vector<QImage> captures, ui_queue& queue) {
+worker_settings program_worker_settings() {
+  return {dxa::debug_dir(), dxa::error_log_file(), std::nullopt};
+}
+
+void start_ocr_worker(tray_handle* icon, std::vector<QImage> captures, ui_queue& queue,
+                      worker_settings settings) {
   std::vector<page_input> pages;
   pages.reserve(captures.size());
   for (std::size_t i = 0; i < captures.size(); ++i)
     pages.push_back({to_rgb_image(captures[i]), "page " + std::to_string(i + 1)});
   captures.clear();
-  worker_settings settings{dxa::debug_dir(), dxa::error_log_file(), std::nullopt};
   auto port = std::make_unique<qt_desktop_port>(icon, queue);
   std::thread([port = std::move(port), pages = std::move(pages),
                settings = std::move(settings)]() mutable {

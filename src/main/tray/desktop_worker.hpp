@@ -1,10 +1,9 @@
 // The Qt side of the OCR worker: its desktop port, and starting a worker thread.
 #pragma once
 
+#include <QImage>
 #include <functional>
 #include <vector>
-
-#include <QImage>
 
 #include "main/tray/ui_queue.hpp"
 #include "main/worker.hpp"
@@ -32,8 +31,11 @@ class qt_desktop_port : public desktop_port {
   ui_queue& queue_;
 };
 
-// Starts a detached worker thread that owns the captures and runs perform_ocr_worker with the
-// program's debug directory and error log.
-void start_ocr_worker(tray_handle* icon, std::vector<QImage> captures, ui_queue& queue);
+// The program's worker settings: DEBUG_DIR and error.log in the application directory.
+worker_settings program_worker_settings();
+
+// Starts a detached worker thread that owns the captures and runs perform_ocr_worker.
+void start_ocr_worker(tray_handle* icon, std::vector<QImage> captures, ui_queue& queue,
+                      worker_settings settings = program_worker_settings());
 
 }  // namespace dxa::tray

@@ -1,18 +1,18 @@
 #include "main/tray/overlay.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <vector>
-
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace dxa::tray {
 
@@ -134,15 +134,16 @@ std::optional<screen_box> get_screen_bbox(QWidget* root) {
   for (const screen_info& screen : screens) {
     auto overlay = std::make_unique<selection_overlay>(root, screen.geometry);
     selection_overlay* raw = overlay.get();
-    QObject::connect(raw, &selection_overlay::finished, &wait, [raw, screen, &screens, &box, &wait] {
-      // A drag may end on another screen; each corner is scaled by the screen it lies on.
-      if (!box && raw->selection()) {
-        const auto [press, release] = *raw->selection();
-        box = box_between(to_desktop_pixels(raw->mapToGlobal(press), screens, screen),
-                          to_desktop_pixels(raw->mapToGlobal(release), screens, screen));
-      }
-      wait.quit();
-    });
+    QObject::connect(
+        raw, &selection_overlay::finished, &wait, [raw, screen, &screens, &box, &wait] {
+          // A drag may end on another screen; each corner is scaled by the screen it lies on.
+          if (!box && raw->selection()) {
+            const auto [press, release] = *raw->selection();
+            box = box_between(to_desktop_pixels(raw->mapToGlobal(press), screens, screen),
+                              to_desktop_pixels(raw->mapToGlobal(release), screens, screen));
+          }
+          wait.quit();
+        });
     overlays.push_back(std::move(overlay));
   }
   for (auto& overlay : overlays) {
@@ -161,9 +162,14 @@ std::optional<screen_box> get_screen_bbox(QWidget* root) {
     overlay->hide();
   }
   overlays.clear();
-  // The grab that follows must see the desktop, not the overlay: let the window system take
-  // the overlays off the screen first.
-  QCoreApplication::processEvents();
+  // The grab that follows must see the desktop, not the overlay. The window system takes the
+  // overlays off at once, but a compositor repaints what was under them a frame later: give
+  // it two frames, processing events, before the grab.
+  QElapsedTimer settle;
+  settle.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (settle.elapsed() < 35);
   return box;
 }
 

@@ -1,13 +1,12 @@
 // The region selection overlay: a dimmed full-screen window on which the user drags a box.
 #pragma once
 
-#include <optional>
-#include <utility>
-#include <vector>
-
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QScreen;
 

@@ -1,9 +1,8 @@
 // Paths and texts between the standard library and Qt, without going through a code page.
 #pragma once
 
-#include <filesystem>
-
 #include <QString>
+#include <filesystem>
 
 namespace dxa::tray {
 

@@ -1,14 +1,13 @@
 #include "main/tray/screen_grab.hpp"
 
-#include <cmath>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace dxa::tray {
 
@@ -31,8 +30,7 @@ QImage compose_desktop_box(const screen_box& box, const std::vector<screen_info>
     const int lb = static_cast<int>(std::ceil((rel.top() + rel.height()) / screen.ratio));
     QImage shot = grab_part(i, QRect(lx, ly, lr - lx, lb - ly));
     if (shot.isNull())
-      throw std::runtime_error("cannot read screen " + std::to_string(i + 1) +
-                               " for the capture");
+      throw std::runtime_error("cannot read screen " + std::to_string(i + 1) + " for the capture");
     shot.setDevicePixelRatio(1);
     const QPoint source = rel.topLeft() - QPoint(static_cast<int>(std::lround(lx * screen.ratio)),
                                                  static_cast<int>(std::lround(ly * screen.ratio)));

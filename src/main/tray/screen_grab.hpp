@@ -1,11 +1,10 @@
 // Grabbing a box of the desktop across all screens, and handing images to the worker.
 #pragma once
 
+#include <QImage>
 #include <cstddef>
 #include <functional>
 #include <vector>
-
-#include <QImage>
 
 #include "dxa_parser/image.hpp"
 #include "main/tray/overlay.hpp"

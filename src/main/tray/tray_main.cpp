@@ -1,11 +1,10 @@
 // kelvora-dxa: the tray program.
+#include <QApplication>
+#include <QSystemTrayIcon>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
-
-#include <QApplication>
-#include <QSystemTrayIcon>
 
 #include "common/paths.hpp"
 #include "main/tray/tray_program.hpp"
@@ -40,6 +39,7 @@ int main(int argc, char** argv) {
               << std::endl;
 
   app->exec();
-  dxa::tray::end_process(std::move(program), std::move(app), [](int status) { std::_Exit(status); });
+  dxa::tray::end_process(std::move(program), std::move(app),
+                         [](int status) { std::_Exit(status); });
   std::_Exit(0);
 }

@@ -1,16 +1,15 @@
 #include "main/tray/tray_program.hpp"
 
-#include <iostream>
-#include <stdexcept>
-#include <system_error>
-#include <utility>
-
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "common/paths.hpp"
 #include "dxa_parser/ocr_engine.hpp"
@@ -19,8 +18,8 @@
 #include "main/tray/qt_text.hpp"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 #endif
 
 namespace fs = std::filesystem;

@@ -1,15 +1,14 @@
 // The tray program: start-up pieces, the tray icon with its menu, and the orderly exit.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
-
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "main/tray/ui_poll.hpp"
 #include "main/tray/ui_queue.hpp"

@@ -1,14 +1,13 @@
 #include "main/tray/ui_poll.hpp"
 
-#include <exception>
-#include <iostream>
-#include <stdexcept>
-#include <utility>
-
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
 
 #include "common/files.hpp"
 #include "common/text.hpp"
@@ -19,8 +18,7 @@ namespace dxa::tray {
 
 void open_with_associated_application(const std::filesystem::path& file) {
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(file))))
-    throw std::runtime_error("cannot open " + file.string() +
-                             " with its associated application");
+    throw std::runtime_error("cannot open " + file.string() + " with its associated application");
 }
 
 std::string shorten_message(const std::string& message) {
@@ -40,7 +38,7 @@ void ui_poll::start() {
 }
 
 void ui_poll::process_ui_queue() {
-  if (stopped_) return;
+  if (draining_ || stopped_) return;
   draining_ = true;
   while (auto command = queue_.take()) {
     // A failing command must not end the poll: the commands behind it, "Exit" included,
@@ -80,10 +78,10 @@ void ui_poll::handle(const ui_command& command) {
 void ui_poll::show_template_error(const ui_command& command) {
   if (!command.error) throw std::logic_error("TEMPLATE_ERROR command without its error");
   const template_syntax_error& error = *command.error;
-  const QString text = QStringLiteral("Your custom 'report_macro.txt' has a formatting error:\n\n") +
-                       QString::fromStdString(error.message()) +
-                       QStringLiteral(" at line ") + QString::number(error.line()) +
-                       QStringLiteral("\n\nRewrite defaults?");
+  const QString text =
+      QStringLiteral("Your custom 'report_macro.txt' has a formatting error:\n\n") +
+      QString::fromStdString(error.message()) + QStringLiteral(" at line ") +
+      QString::number(error.line()) + QStringLiteral("\n\nRewrite defaults?");
   const auto answer = QMessageBox::question(root_, QStringLiteral("Template Syntax Error"), text,
                                             QMessageBox::Yes | QMessageBox::No);
   if (answer == QMessageBox::Yes) {
@@ -100,8 +98,9 @@ void ui_poll::show_template_error(const ui_command& command) {
 void ui_poll::report_failure(tray_handle* icon, const std::string& message) {
   try {
     // The log is in the system's text encoding (the ANSI code page on Windows).
-    append_file(handlers_.error_log,
-                to_platform_newlines(QString::fromStdString(message + "\n").toLocal8Bit().toStdString()));
+    append_file(
+        handlers_.error_log,
+        to_platform_newlines(QString::fromStdString(message + "\n").toLocal8Bit().toStdString()));
   } catch (const std::exception& log_error) {
     std::cerr << "kelvora-dxa: " << message << "\nkelvora-dxa: " << log_error.what() << std::endl;
   }

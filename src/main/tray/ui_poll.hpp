@@ -1,11 +1,10 @@
 // The UI queue poll: drains the queue on the UI thread 100 ms after the end of each drain.
 #pragma once
 
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <string>
-
-#include <QTimer>
 
 #include "main/tray/ui_queue.hpp"
 

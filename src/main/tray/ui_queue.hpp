@@ -2,12 +2,11 @@
 // and only the UI thread takes them (process_ui_queue).
 #pragma once
 
+#include <QString>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include <QString>
 
 #include "report_generator/report_template.hpp"
 
@@ -30,8 +29,8 @@ inline const std::string EXIT = "EXIT";
 inline const std::string TEMPLATE_ERROR = "TEMPLATE_ERROR";
 
 struct ui_command {
-  std::string name;             // CAPTURE, EDIT, EXIT or TEMPLATE_ERROR
-  tray_handle* icon = nullptr;  // the program's single tray icon
+  std::string name;                            // CAPTURE, EDIT, EXIT or TEMPLATE_ERROR
+  tray_handle* icon = nullptr;                 // the program's single tray icon
   std::optional<template_syntax_error> error;  // TEMPLATE_ERROR only
 };
 

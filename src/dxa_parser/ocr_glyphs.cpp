@@ -1,0 +1,200 @@
+#include "dxa_parser/ocr_glyphs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/regex.hpp"
+#include "dxa_parser/pix_image.hpp"
+
+namespace dxa {
+
+namespace {
+
+// Faint anti-aliased marks count as ink: a minus sign at 11 px is often no darker than 190.
+constexpr int faint_ink_level = 225;
+
+struct blob {
+  l_int32 x = 0, y = 0, w = 0, h = 0;
+  std::vector<std::pair<l_int32, l_int32>> columns;  // ink rows (first, last) per column
+  l_int32 right() const { return x + w; }
+  l_int32 bottom() const { return y + h; }
+  double cy() const { return y + h / 2.0; }
+};
+
+std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int32 y1) {
+  std::vector<blob> out;
+  BOX* box = boxCreate(x0, y0, x1 - x0, y1 - y0);
+  pix_ptr crop(pixClipRectangle(gray, box, nullptr));
+  boxDestroy(&box);
+  if (!crop) return out;
+  pix_ptr ink(pixThresholdToBinary(crop.get(), faint_ink_level));
+  if (!ink) return out;
+  PIXA* masks = nullptr;
+  BOXA* boxes = pixConnComp(ink.get(), &masks, 8);
+  if (!boxes || !masks) {
+    boxaDestroy(&boxes);
+    pixaDestroy(&masks);
+    return out;
+  }
+  for (l_int32 i = 0; i < pixaGetCount(masks); ++i) {
+    blob b;
+    pixaGetBoxGeometry(masks, i, &b.x, &b.y, &b.w, &b.h);
+    PIX* mask = pixaGetPix(masks, i, L_CLONE);
+    for (l_int32 cx = 0; cx < b.w; ++cx) {
+      l_int32 first = -1, last = -1;
+      for (l_int32 cy = 0; cy < b.h; ++cy) {
+        l_uint32 v = 0;
+        pixGetPixel(mask, cx, cy, &v);
+        if (v) {
+          if (first < 0) first = b.y + cy;
+          last = b.y + cy;
+        }
+      }
+      b.columns.emplace_back(first, last);
+    }
+    pixDestroy(&mask);
+    out.push_back(std::move(b));
+  }
+  boxaDestroy(&boxes);
+  pixaDestroy(&masks);
+  std::sort(out.begin(), out.end(), [](const blob& a, const blob& b) { return a.x < b.x; });
+  return out;
+}
+
+}  // namespace
+
+bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit) {
+  // Sign-like junk, the digits, an optional fraction and percent sign.
+  static const regex number(
+      R"(^([-\x{2010}-\x{2015}\x{2212}~_'"\x{2018}-\x{201D}\x{00B7}.,:;]*)([0-9]+)(\.[0-9]+)?(%?)$)");
+  const auto m = number.first(line.text);
+  if (!m) return false;
+  const std::string junk = m->groups[1].value_or("");
+  std::string digits = m->groups[2].value_or("");
+  std::string fraction = m->groups[3].value_or("");
+  const std::string percent = m->groups[4].value_or("");
+
+  const double left = line.box[0].x, top = line.box[0].y;
+  const double right = line.box[2].x, bottom = line.box[2].y;
+  const double h = bottom - top;
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  const l_int32 x0 =
+      std::clamp(static_cast<l_int32>(std::floor(std::max(left_limit, left - 0.9 * h))), 0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(right)) + 1, 0, width);
+  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
+  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 2, 0, height);
+  if (x1 - x0 < 3 || y1 - y0 < 4) return false;
+  const std::vector<blob> blobs = ink_blobs(gray, x0, y0, x1, y1);
+  if (blobs.empty()) return false;
+
+  l_int32 tallest = 0;
+  for (const blob& b : blobs) tallest = std::max(tallest, b.h);
+  if (tallest < 5) return false;  // too small to tell a dash from a digit
+  std::vector<blob> glyphs;
+  for (const blob& b : blobs) {
+    if (b.h >= 0.6 * tallest) glyphs.push_back(b);
+  }
+  if (std::getenv("H2_GDEBUG")) {
+    std::fprintf(stderr, "glyph check '%s' crop x %d-%d y %d-%d tallest %d:", line.text.c_str(), x0, x1, y0, y1, tallest);
+    for (const blob& b : blobs) {
+      std::fprintf(stderr, " [%d,%d %dx%d]", b.x, b.y, b.w, b.h);
+      if (&b == &blobs.front()) { for (auto [f, l] : b.columns) std::fprintf(stderr, "(%d-%d)", f, l); }
+    }
+    std::fprintf(stderr, "\n");
+  }
+  const l_int32 first_left = glyphs.front().x;
+  const l_int32 last_right = glyphs.back().right();
+  l_int32 glyph_top = glyphs.front().y, glyph_bottom = glyphs.front().bottom();
+  for (const blob& g : glyphs) {
+    glyph_top = std::min(glyph_top, g.y);
+    glyph_bottom = std::max(glyph_bottom, g.bottom());
+  }
+  const double gh = glyph_bottom - glyph_top;
+
+  // A minus sign: a flat dash at mid-height just left of the first digit, nothing between.
+  const blob* dash = nullptr;
+  for (const blob& b : blobs) {
+    if (b.right() > first_left) break;
+    const bool flat = b.h <= std::max(2.0, 0.3 * gh) && b.w >= std::max(2.0, 0.2 * gh) &&
+                      b.w >= 1.5 * b.h;
+    const bool mid = b.cy() >= glyph_top + 0.25 * gh && b.cy() <= glyph_top + 0.8 * gh;
+    const bool close = first_left - b.right() <= std::max(2.0, 0.5 * gh);
+    dash = flat && mid && close ? &b : nullptr;
+  }
+  // A minus sign that touches the first digit: the digit's blob starts with a run of flat
+  // columns at mid-height, and within two columns its ink spans most of the glyph height,
+  // reaching both above and below the run. (A digit's own flat strokes do not: the bar of a
+  // 4 has its diagonal above it only.)
+  l_int32 touching_dash_left = -1;
+  if (!dash) {
+    const blob& g = glyphs.front();
+    const double flat_rows = std::max(2.0, 0.3 * gh);
+    std::size_t run = 0;
+    l_int32 run_top = 1 << 30, run_bottom = -1;
+    while (run < g.columns.size()) {
+      const auto [first, last] = g.columns[run];
+      const double centre = (first + last + 1) / 2.0;
+      if (first < 0 || last - first + 1 > flat_rows || centre < glyph_top + 0.35 * gh ||
+          centre > glyph_top + 0.75 * gh) {
+        break;
+      }
+      run_top = std::min(run_top, first);
+      run_bottom = std::max(run_bottom, last);
+      ++run;
+    }
+    if (run >= std::max<std::size_t>(2, static_cast<std::size_t>(std::ceil(0.25 * gh)))) {
+      for (std::size_t k = run; k < std::min(run + 2, g.columns.size()); ++k) {
+        const auto [first, last] = g.columns[k];
+        if (first >= 0 && last - first + 1 >= 0.6 * gh && first < run_top && last > run_bottom) {
+          touching_dash_left = g.x;
+          break;
+        }
+      }
+    }
+  }
+
+  // A decimal point: one dot on the baseline between digits, when every digit is a blob of
+  // its own (so that its place in the digits is known).
+  bool dot_added = false;
+  if (fraction.empty() && percent.empty() && digits.size() >= 2 &&
+      glyphs.size() == digits.size()) {
+    const blob* dot = nullptr;
+    int dots = 0;
+    for (const blob& b : blobs) {
+      const bool small = b.w <= std::max(2.0, 0.35 * gh) && b.h <= std::max(2.0, 0.35 * gh);
+      const bool on_base = b.bottom() >= glyph_bottom - std::max(1.0, 0.25 * gh);
+      if (small && on_base && b.x > first_left && b.right() < last_right) {
+        dot = &b;
+        ++dots;
+      }
+    }
+    if (dots == 1) {
+      std::size_t before = 0;
+      for (const blob& g : glyphs) before += g.right() <= dot->x;
+      if (before >= 1 && before < digits.size()) {
+        fraction = "." + digits.substr(before);
+        digits.resize(before);
+        dot_added = true;
+      }
+    }
+  }
+
+  if (!dash && touching_dash_left < 0 && !dot_added) return false;
+  const bool had_minus = junk == "-";
+  if (dash || touching_dash_left >= 0) {
+    line.text = "-" + digits + fraction + percent;
+    const double dash_left = x0 + (dash ? dash->x : touching_dash_left);
+    if (dash_left < left) {
+      line.box[0].x = line.box[3].x = dash_left;
+    }
+  } else {
+    line.text = junk + digits + fraction + percent;
+  }
+  return dot_added || !had_minus || junk.size() != 1;
+}
+
+}  // namespace dxa
