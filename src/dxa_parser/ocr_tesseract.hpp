@@ -15,11 +15,12 @@ struct ocr_options {
   double scale = 0;           // recognition scale; 0 chooses it from the measured text height
   bool remove_rules = true;   // erase table grid lines before recognition
   bool invert_dark = true;    // turn light-on-dark regions (title bars, dark rows) dark-on-light
-  bool binarize = true;       // local (adaptive) binarisation; off feeds Tesseract grey levels
+  bool binarize = false;      // binarise before Tesseract; off (measured better) gives its LSTM
+                              // the normalised grey levels
   bool reread_numbers = true; // re-read short numeric cells alone (keeps minus signs)
   bool reread_labels = true;  // re-read short labels that the page pass garbles
   bool check_glyphs = true;   // check number cells' minus signs and decimal points in the ink
-  int page_seg_mode = 11;     // Tesseract page segmentation mode of the page pass
+  int page_seg_mode = 6;      // Tesseract page segmentation mode of the page pass (measured best)
   std::string debug_prefix;   // when set, the prepared page is written to {prefix}prepared.png
 };
 
