@@ -65,7 +65,7 @@ bool numeric(const std::string& s) {
 }
 
 struct tally {
-  int total = 0, right = 0, exact = 0, numbers = 0, numbers_right = 0, sign_lost = 0, pages = 0;
+  int total = 0, right = 0, exact = 0, low_conf = 0, numbers = 0, numbers_right = 0, sign_lost = 0, pages = 0;
   double seconds = 0;
 };
 
@@ -114,14 +114,17 @@ int main(int argc, char** argv) {
     ++f.pages;
     f.seconds += best;
     const auto truth = read_truth(page.parent_path() / (stem + ".truth.ocr.json"));
-    int right = 0, exact = 0;
+    int right = 0, exact = 0, low_conf = 0;
     for (const auto& t : truth) {
       bool ok = false, lost_sign = false;
       for (const auto& l : lines) {
         const double cx = (l.box[0].x + l.box[2].x) / 2, cy = (l.box[0].y + l.box[2].y) / 2;
         if (std::abs(cx - t.cx) > 4 || std::abs(cy - t.cy) > 4) continue;
         if (l.text == t.text) ++exact;
-        if (key(l.text) == key(t.text)) ok = true;
+        if (key(l.text) == key(t.text)) {
+          ok = true;
+          low_conf += l.confidence < 0.1;
+        }
         else if (t.text[0] == '-' && l.text == t.text.substr(1)) lost_sign = true;
       }
       ++f.total;
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%-32s %7.3f s  %3zu lines  %d/%zu truth lines\n", page.filename().c_str(), best,
                 lines.size(), right, truth.size());
+    f.low_conf += low_conf;
     if (dump) {
       for (const auto& l : lines) {
         std::printf("    [%4.0f %4.0f %4.0f %4.0f] %.2f %s\n", l.box[0].x, l.box[0].y, l.box[2].x,
@@ -161,10 +165,10 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, f] : families) {
     std::printf("%-8s pages %2d  exact %.1f %%  lines %4d/%4d (%.1f %%)  numbers %4d/%4d (%.1f %%)  signs lost %d"
-                "  mean %.3f s/page\n",
+                "  right but conf < 0.1: %d  mean %.3f s/page\n",
                 name.c_str(), f.pages, f.total ? 100.0 * f.exact / f.total : 0.0, f.right, f.total, f.total ? 100.0 * f.right / f.total : 0.0,
                 f.numbers_right, f.numbers, f.numbers ? 100.0 * f.numbers_right / f.numbers : 0.0,
-                f.sign_lost, f.pages ? f.seconds / f.pages : 0.0);
+                f.sign_lost, f.low_conf, f.pages ? f.seconds / f.pages : 0.0);
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

@@ -10,7 +10,8 @@
 #   KELVORA_JOBS        build and test parallelism (default: nproc)
 #   KELVORA_ASAN_DIR    build directory of step 1 (default: <source>/build-asan)
 #   KELVORA_TSAN_DIR    build directory of step 2 (default: <source>/build-tsan)
-#   KELVORA_TSAN_TESTS  ctest -R pattern of the concurrency tests (default: Concurren|Stress|Thread)
+#   KELVORA_TSAN_TESTS  ctest -R pattern of the concurrency tests
+#                       (default: Concurren|Stress|Thread|OneSecond|WhileOthers|DetachedWorker)
 #   CC, CXX             compilers (default: the system's gcc/g++)
 set -euo pipefail
 
@@ -19,7 +20,7 @@ MODE=${1:-all}
 JOBS=${KELVORA_JOBS:-$(nproc)}
 ASAN_DIR=${KELVORA_ASAN_DIR:-$SRC/build-asan}
 TSAN_DIR=${KELVORA_TSAN_DIR:-$SRC/build-tsan}
-TSAN_TESTS=${KELVORA_TSAN_TESTS:-Concurren|Stress|Thread}
+TSAN_TESTS=${KELVORA_TSAN_TESTS:-Concurren|Stress|Thread|OneSecond|WhileOthers|DetachedWorker}
 
 case "$MODE" in asan|tsan|all) ;; *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;; esac
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -242,9 +241,8 @@ class tesseract_engine final : public ocr_engine {
       job.pw += pad;
       job.ph += pad;
     }
-    static const int crop_level = std::getenv("H2_CROP") ? std::atoi(std::getenv("H2_CROP")) : 170;
-    if (crop_level == 0) return strip;
-    pix_ptr binary(pixThresholdToBinary(strip.get(), crop_level));
+    // Binarised: measured better than grey for these single-line reads.
+    pix_ptr binary(pixThresholdToBinary(strip.get(), 170));
     if (!binary) throw std::runtime_error("OCR re-read: cannot binarise the cells");
     return binary;
   }
@@ -274,10 +272,7 @@ class tesseract_engine final : public ocr_engine {
     } while (it->Next(level));
     if (count == 0) return;
     const double confidence = conf_sum / count / 100.0;
-    if (!options_.debug_prefix.empty()) {
-      std::fprintf(stderr, "reread %-10s -> %-10s %.2f\n", line.text.c_str(), text.c_str(),
-                   confidence);
-    }
+
     if (job.numeric) {
       if (!is_number(text) || confidence < 0.5) return;
     } else if (confidence <= line.confidence) {
@@ -308,15 +303,7 @@ std::ostream* startup_stream = &std::cout;
 
 std::unique_ptr<ocr_engine> make_tesseract_engine(
     const std::optional<std::filesystem::path>& tessdata, const ocr_options& options) {
-  ocr_options o = options;  // TUNING-ONLY env overrides (to be removed)
-  if (const char* v = std::getenv("H2_PSM")) o.page_seg_mode = std::atoi(v);
-  if (std::getenv("H2_NOBIN")) o.binarize = false;
-  if (std::getenv("H2_NORULES")) o.remove_rules = false;
-  if (std::getenv("H2_NOINVERT")) o.invert_dark = false;
-  if (std::getenv("H2_NOREREAD")) o.reread_numbers = o.reread_labels = false;
-  if (std::getenv("H2_NOGLYPH")) o.check_glyphs = false;
-  if (const char* v = std::getenv("H2_SCALE")) o.scale = std::atof(v);
-  return std::make_unique<tesseract_engine>(tessdata, o);
+  return std::make_unique<tesseract_engine>(tessdata, options);
 }
 
 ocr_engine& get_reader() {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,14 +95,6 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit) {
   std::vector<blob> glyphs;
   for (const blob& b : blobs) {
     if (b.h >= 0.6 * tallest) glyphs.push_back(b);
-  }
-  if (std::getenv("H2_GDEBUG")) {
-    std::fprintf(stderr, "glyph check '%s' crop x %d-%d y %d-%d tallest %d:", line.text.c_str(), x0, x1, y0, y1, tallest);
-    for (const blob& b : blobs) {
-      std::fprintf(stderr, " [%d,%d %dx%d]", b.x, b.y, b.w, b.h);
-      if (&b == &blobs.front()) { for (auto [f, l] : b.columns) std::fprintf(stderr, "(%d-%d)", f, l); }
-    }
-    std::fprintf(stderr, "\n");
   }
   const l_int32 first_left = glyphs.front().x;
   const l_int32 last_right = glyphs.back().right();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -20,14 +19,14 @@ pix_ptr checked(PIX* pix, const char* step) {
 constexpr int dark_level = 165;
 // Dark text is what stays below this level once the background is normalised to white.
 constexpr int ink_level = 170;
+// Grid lines are sought down to this level: light grey rules are common.
+constexpr int rule_level = 225;
 // A dark background is a region with a solid core at least this many pixels square: text
 // strokes at screen sizes are thinner, so dark text alone never forms one.
 constexpr int dark_core_size = 7;
 // Recognition glyph height: Tesseract reads minus signs and decimal points reliably once the
 // digits are about this tall.
-double tune(const char* name, double def) { const char* v = std::getenv(name); return v ? std::atof(v) : def; }
-const double target_text_height = tune("H2_TARGET", 30.0);
-const int bin_level = static_cast<int>(tune("H2_BIN", 170));
+constexpr double target_text_height = 30.0;
 
 }  // namespace
 
@@ -69,7 +68,10 @@ int invert_dark_regions(PIX* gray) {
   // The region is the dark area grown back from its cores (4-connected, so that dark text
   // close to a bar stays apart from it), with its light glyphs (the holes it encloses) added.
   // Small holes only: never the light page that a dark frame encloses.
-  pix_ptr region = checked(pixSeedfillBinary(nullptr, core.get(), dark.get(), 4),
+  // Grown within the dark pixels less their thin strokes, so that grid lines touching a dark
+  // row do not join the whole table to it.
+  pix_ptr solid = checked(pixOpenBrick(nullptr, dark.get(), 3, 3), "dark region body");
+  pix_ptr region = checked(pixSeedfillBinary(nullptr, core.get(), solid.get(), 4),
                            "dark region fill");
   {
     pix_ptr holes = checked(pixHolesByFilling(region.get(), 8), "dark region holes");
@@ -149,15 +151,12 @@ pix_ptr normalize_background(PIX* gray) {
   const l_uint32* b = pixGetData(background.get());
   l_uint32* o = pixGetData(out.get());
   const l_int32 wpl = pixGetWpl(gray);
-  static const double gamma = tune("H2_GAMMA", 1.0);
-  std::array<int, 256> lut{};
-  for (int v = 0; v < 256; ++v) lut[v] = static_cast<int>(std::lround(255 * std::pow(v / 255.0, gamma)));
   for (l_int32 y = 0; y < height; ++y) {
     const auto row = static_cast<std::ptrdiff_t>(y) * wpl;
     for (l_int32 x = 0; x < width; ++x) {
       const int gv = GET_DATA_BYTE(g + row, x);
       const int bv = std::max(1, static_cast<int>(GET_DATA_BYTE(b + row, x)));
-      SET_DATA_BYTE(o + row, x, lut[std::min(255, gv * 255 / bv)]);
+      SET_DATA_BYTE(o + row, x, std::min(255, gv * 255 / bv));
     }
   }
   return out;
@@ -168,7 +167,8 @@ pix_ptr normalize_background(PIX* gray) {
 std::vector<ocr_rule> erase_rules(PIX* gray, double text_height) {
   std::vector<ocr_rule> rules;
   const double th = text_height > 0 ? text_height : 10.0;
-  pix_ptr ink = checked(pixThresholdToBinary(gray, ink_level), "threshold for rules");
+  // Faint rules count too: Tesseract sees a light grey grid line in its grey input as "|".
+  pix_ptr ink = checked(pixThresholdToBinary(gray, rule_level), "threshold for rules");
   // A rule is a run of ink far longer than any glyph stroke: horizontal ones longer than a
   // few glyph widths, vertical ones taller than a glyph with its ascender and descender.
   const auto horizontal_length = static_cast<l_int32>(std::max(20.0, std::round(3 * th)));
@@ -211,7 +211,7 @@ prepared_page prepare_page(PIX* rgb, const ocr_options& options) {
                                           static_cast<l_float32>(out.scale)),
                            "scaling");
   if (options.binarize) {
-    out.image = checked(pixThresholdToBinary(scaled.get(), bin_level), "binarisation");
+    out.image = checked(pixThresholdToBinary(scaled.get(), ink_level), "binarisation");
   } else {
     out.image = std::move(scaled);
   }
