@@ -18,9 +18,7 @@ done
 for session in samples/sessions/*/; do
   [ -d "$session" ] || continue
   echo "=== report of the capture session $session"
-  # A throw-away template location keeps the demo from touching a user's report_macro.txt.
-  tmp=$(mktemp -d)
-  "$cli" report --template "$tmp/report_macro.txt" "$session"page*.png || echo "(exit $?)"
-  rm -rf "$tmp"
+  # The report template is the program's report_macro.txt (created beside the CLI when missing).
+  "$cli" report "$session"page*.png || echo "(exit $?)"
   echo
 done
