@@ -1,7 +1,7 @@
 // OCR adapter benchmark and line-accuracy probe.
 //
-//   bench_ocr [--scale S] [--psm N] [--no-rules] [--no-invert] [--no-binarize]
-//             [--no-reread] [--repeat N] [--dump] PAGE.png...
+//   bench_ocr [--scale S] [--psm N] [--no-rules] [--no-invert] [--binarize] [--no-reread]
+//             [--no-glyphs] [--repeat N] [--dump] [--debug PREFIX] PAGE.png...
 //
 // Per page: time of one whole recognition (preparation and every pass), lines found and,
 // when PAGE.truth.ocr.json lies beside it, how many truth lines were read exactly (same text,
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (a == "--no-rules") opt.remove_rules = false;
     else if (a == "--no-invert") opt.invert_dark = false;
-    else if (a == "--no-binarize") opt.binarize = false;
+    else if (a == "--binarize") opt.binarize = true;
+    else if (a == "--no-glyphs") opt.check_glyphs = false;
     else if (a == "--no-reread") opt.reread_numbers = opt.reread_labels = false;
     else if (a == "--dump") dump = true;
     else if (a == "--debug" && i + 1 < argc) opt.debug_prefix = argv[++i];

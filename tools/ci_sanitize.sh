@@ -11,7 +11,7 @@
 #   KELVORA_ASAN_DIR    build directory of step 1 (default: <source>/build-asan)
 #   KELVORA_TSAN_DIR    build directory of step 2 (default: <source>/build-tsan)
 #   KELVORA_TSAN_TESTS  ctest -R pattern of the concurrency tests
-#                       (default: Concurren|Stress|Thread|OneSecond|WhileOthers|DetachedWorker)
+#                       (default: Concurren|Stress|Thread|OneSecond|WhileOthers)
 #   CC, CXX             compilers (default: the system's gcc/g++)
 set -euo pipefail
 
@@ -20,15 +20,13 @@ MODE=${1:-all}
 JOBS=${KELVORA_JOBS:-$(nproc)}
 ASAN_DIR=${KELVORA_ASAN_DIR:-$SRC/build-asan}
 TSAN_DIR=${KELVORA_TSAN_DIR:-$SRC/build-tsan}
-TSAN_TESTS=${KELVORA_TSAN_TESTS:-Concurren|Stress|Thread|OneSecond|WhileOthers|DetachedWorker}
+TSAN_TESTS=${KELVORA_TSAN_TESTS:-Concurren|Stress|Thread|OneSecond|WhileOthers}
 
 case "$MODE" in asan|tsan|all) ;; *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;; esac
 
 # Tesseract parallelises with OpenMP; libgomp is not instrumented, and one thread per engine
 # call keeps the sanitizers' view of Tesseract to what our own mutex orders.
 export OMP_THREAD_LIMIT=1
-# Qt tests run without a display.
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 elapsed() { local s=$(( $(date +%s) - $1 )); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
 
@@ -49,8 +47,10 @@ check_reports() {
 
 # configure + build + test one sanitizer configuration.
 #   $1 name  $2 build dir  $3 sanitizers  $4 extra C/C++ flags  $5 ctest -R pattern ('' = all)
+#   $6... extra CMake arguments
 run_config() {
   local name=$1 dir=$2 sanitize=$3 cflags=$4 pattern=$5
+  shift 5
   local t0 rc=0
   t0=$(date +%s)
   local reports="$dir/sanitizer-reports"
@@ -69,7 +69,7 @@ run_config() {
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -Wno-maybe-uninitialized $cflags" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -Wno-maybe-uninitialized $cflags" \
-    -DKELVORA_WERROR=OFF -DKELVORA_BENCH=OFF -DKELVORA_SANITIZE="$sanitize" >/dev/null || return 1
+    -DKELVORA_WERROR=OFF -DKELVORA_BENCH=OFF -DKELVORA_SANITIZE="$sanitize" "$@" >/dev/null || return 1
   echo "ci_sanitize: $name: build"
   # (set -e does not reach into a function called with ||: every step says so itself.)
   ninja -C "$dir" -j "$JOBS" || { echo "ci_sanitize: $name: build FAILED" >&2; return 1; }
@@ -94,6 +94,10 @@ if [ "$MODE" = asan ] || [ "$MODE" = all ]; then
     "-D_GLIBCXX_ASSERTIONS" "" || status=1
 fi
 if [ "$MODE" = tsan ] || [ "$MODE" = all ]; then
-  run_config "tsan" "$TSAN_DIR" "thread" "" "$TSAN_TESTS" || status=1
+  # Without the Qt tray: Debian's Qt is not instrumented, and its event queue hands queued
+  # calls to the GUI thread under a futex that ThreadSanitizer cannot see, so every value a
+  # worker passes to the GUI thread would be reported as a race. The tray's hand-off is
+  # covered by its own tests in the plain and the AddressSanitizer runs.
+  run_config "tsan" "$TSAN_DIR" "thread" "" "$TSAN_TESTS" -DKELVORA_TRAY=OFF || status=1
 fi
 exit $status

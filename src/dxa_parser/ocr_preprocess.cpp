@@ -67,7 +67,7 @@ int invert_dark_regions(PIX* gray) {
   if (no_core) return 0;
   // The region is the dark area grown back from its cores (4-connected, so that dark text
   // close to a bar stays apart from it), with its light glyphs (the holes it encloses) added.
-  // Small holes only: never the light page that a dark frame encloses.
+  // Never the light page that a dark frame encloses.
   // Grown within the dark pixels less their thin strokes, so that grid lines touching a dark
   // row do not join the whole table to it.
   pix_ptr solid = checked(pixOpenBrick(nullptr, dark.get(), 3, 3), "dark region body");
@@ -75,9 +75,11 @@ int invert_dark_regions(PIX* gray) {
                            "dark region fill");
   {
     pix_ptr holes = checked(pixHolesByFilling(region.get(), 8), "dark region holes");
+    // Text-high holes only, however long: a line of light text is one wide hole once the
+    // thin dark gaps between its glyphs are opened away.
     const l_int32 max_hole = std::max<l_int32>(48, std::min(width, height) / 4);
-    pix_ptr small = checked(pixSelectBySize(holes.get(), max_hole, max_hole, 8,
-                                            L_SELECT_IF_BOTH, L_SELECT_IF_LT, nullptr),
+    pix_ptr small = checked(pixSelectBySize(holes.get(), 0, max_hole, 8, L_SELECT_HEIGHT,
+                                            L_SELECT_IF_LT, nullptr),
                             "dark region hole sizes");
     pixOr(region.get(), region.get(), small.get());
   }
@@ -167,15 +169,22 @@ pix_ptr normalize_background(PIX* gray) {
 std::vector<ocr_rule> erase_rules(PIX* gray, double text_height) {
   std::vector<ocr_rule> rules;
   const double th = text_height > 0 ? text_height : 10.0;
+  pix_ptr ink = checked(pixThresholdToBinary(gray, ink_level), "threshold for rules");
   // Faint rules count too: Tesseract sees a light grey grid line in its grey input as "|".
-  pix_ptr ink = checked(pixThresholdToBinary(gray, rule_level), "threshold for rules");
+  pix_ptr faint = checked(pixThresholdToBinary(gray, rule_level), "threshold for faint rules");
   // A rule is a run of ink far longer than any glyph stroke: horizontal ones longer than a
-  // few glyph widths, vertical ones taller than a glyph with its ascender and descender.
+  // few glyph widths, vertical ones taller than a glyph with its ascender and descender. At
+  // the faint level the glyphs of a bold word touch, so a faint horizontal rule must be as
+  // long as a table cell is wide.
   const auto horizontal_length = static_cast<l_int32>(std::max(20.0, std::round(3 * th)));
+  const auto faint_length = static_cast<l_int32>(std::max(100.0, std::round(10 * th)));
   const auto vertical_length = static_cast<l_int32>(std::max(15.0, std::round(1.8 * th)));
   pix_ptr horizontal = checked(pixOpenBrick(nullptr, ink.get(), horizontal_length, 1),
                                "horizontal rules");
-  pix_ptr vertical = checked(pixOpenBrick(nullptr, ink.get(), 1, vertical_length),
+  pix_ptr faint_horizontal = checked(pixOpenBrick(nullptr, faint.get(), faint_length, 1),
+                                     "faint horizontal rules");
+  pixOr(horizontal.get(), horizontal.get(), faint_horizontal.get());
+  pix_ptr vertical = checked(pixOpenBrick(nullptr, faint.get(), 1, vertical_length),
                              "vertical rules");
   if (BOXA* boxes = pixConnCompBB(vertical.get(), 8)) {
     const l_int32 n = boxaGetCount(boxes);

@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dxa::merged_results all_results;
   bool overwritten = false;
   int page_index = 0;
+  std::size_t objects_in = 0;
   for (const std::string& text : split_pages(input)) {
     dxa::ordered_json parsed;
     try {
@@ -72,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       items.push_back(e);
     }
     if (!objects) { ++page_index; continue; }
+    objects_in += items.size();
     try {
       dxa::merge_page_items(all_results, overwritten, page_index, std::move(items));
     } catch (const nlohmann::json::exception& e) {
@@ -84,9 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (all_results.empty()) return 0;
 
   const std::vector<dxa::dxa_item> final_list = all_results.final_list();
+  if (final_list.size() > objects_in) fault("final list longer than the items merged");
   for (const auto& item : final_list) {
     auto body = item.find("BodyPart");
     if (body == item.end() || body->is_null()) fault("final list holds an item without BodyPart");
+    if (*body == "GLOBAL_PAGE") continue;
+    auto row = item.find("TargetRow");
+    if (row == item.end() || !row->is_string()) fault("merged item without a text TargetRow");
   }
   std::string report;
   try {

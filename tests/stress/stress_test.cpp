@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,11 +48,21 @@ struct recording_port final : desktop_port {
   }
 };
 
-// Recorded engine answers, picked by the page number written into the first pixel.
+// Recorded engine answers, picked by the page number written into the first pixel; a number
+// from 200 up makes the engine fail with a long message of its own.
 class scripted_engine final : public ocr_engine {
  public:
   explicit scripted_engine(std::vector<std::vector<ocr_line>> pages) : pages_(std::move(pages)) {}
-  ocr_result recognize(const rgb_image& img) override { return pages_.at(img.pixels.at(0)); }
+  ocr_result recognize(const rgb_image& img) override {
+    const std::uint8_t page = img.pixels.at(0);
+    if (page >= 200) throw std::runtime_error(failure_message(page - 200));
+    return pages_.at(page);
+  }
+  // Longer than a stream buffer, so that an entry written in pieces would show.
+  static std::string failure_message(int n) {
+    return "engine failure " + std::to_string(n) + ": " +
+           std::string(20000, static_cast<char>('a' + n % 26));
+  }
 
  private:
   const std::vector<std::vector<ocr_line>> pages_;
@@ -245,6 +256,43 @@ TEST(Stress, ConcurrentSessionsWithScriptedEngine) {
   std::multiset<std::string> expected_all;
   for (int r = 0; r < rounds; ++r) expected_all.insert(expected_summaries.begin(), expected_summaries.end());
   EXPECT_EQ(summaries(list_trace(*shared.debug_dir).summary), expected_all);
+}
+
+// Failing sessions at once: each appends exactly one whole entry to the shared error log.
+TEST(Stress, ConcurrentFailuresLogOneWholeEntryEach) {
+  install_reader(std::make_unique<scripted_engine>(recorded_fixtures()));
+  std::vector<session> sessions(kSessions);
+  for (int s = 0; s < kSessions; ++s)
+    sessions[s].push_back({tagged_image(static_cast<std::uint8_t>(200 + s)), "page 1"});
+
+  scratch dir("kelvora_stress_failures");
+  const auto shared = settings_in(dir.root / "shared");
+  const int rounds = 3;
+  for (int r = 0; r < rounds; ++r) {
+    int restores = 0;
+    for (const auto& t : run_together(sessions, shared, restores)) {
+      EXPECT_EQ(t.outcome, worker_outcome::failure);
+      EXPECT_TRUE(t.port.clipboard.empty());
+    }
+  }
+  std::multiset<std::string> expected, entries;
+  for (int r = 0; r < rounds; ++r)
+    for (int s = 0; s < kSessions; ++s) expected.insert(scripted_engine::failure_message(s));
+  const std::string log = normalize_newlines(read_file(shared.error_log));
+  ASSERT_FALSE(log.empty());
+  ASSERT_EQ(log.back(), '\n');
+  std::size_t from = 0;
+  for (std::size_t nl; (nl = log.find('\n', from)) != std::string::npos; from = nl + 1)
+    entries.insert(log.substr(from, nl - from));
+  EXPECT_TRUE(entries == expected) << entries.size() << " entries, " << expected.size() << " expected";
+
+  // The raw captures saved before the engine failed stay; no summary (not even the empty file
+  // that held the name) and no annotated image.
+  const trace_files files = list_trace(*shared.debug_dir);
+  EXPECT_EQ(files.raw.size(), static_cast<std::size_t>(kSessions * rounds));
+  EXPECT_TRUE(files.summary.empty()) << files.summary.front();
+  EXPECT_TRUE(files.annotated.empty());
+  EXPECT_TRUE(files.other.empty()) << files.other.front();
 }
 
 TEST(Stress, ConcurrentSessionsWithTesseract) {

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Our whole OCR (preparation and every pass) against one plain `tesseract` pass at 3x scale
+# over the same pages, one thread each (OMP_THREAD_LIMIT=1), best of N runs; with the peak
+# memory of our run per page.
+#
+#   bench/ocr_vs_cli.sh BUILD_DIR [PAGE.png ...]      (default pages: samples/*.png)
+#   RUNS=3 by default.
+set -euo pipefail
+build=${1:?usage: ocr_vs_cli.sh BUILD_DIR [PAGE.png ...]}
+shift
+here=$(cd "$(dirname "$0")/.." && pwd)
+pages=("$@")
+[ ${#pages[@]} -gt 0 ] || pages=("$here"/samples/*.png)
+runs=${RUNS:-3}
+bench="$build/bench/bench_ocr"
+[ -x "$bench" ] || { echo "ocr_vs_cli: $bench not built" >&2; exit 2; }
+command -v tesseract >/dev/null || { echo "ocr_vs_cli: tesseract CLI not installed" >&2; exit 2; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export OMP_THREAD_LIMIT=1
+calc() { awk "BEGIN { print ($1) }"; }
+
+# The CLI's own start-up (process and model load) is timed on a blank page and taken off, so
+# that the ratio compares recognition work only.
+/usr/bin/python3 -c "import sys; from PIL import Image; Image.new('RGB', (20, 20), (255, 255, 255)).save(sys.argv[1])" "$tmp/blank.png"
+startup=""
+for _ in $(seq "$runs"); do
+  t0=$(date +%s.%N); tesseract "$tmp/blank.png" - --psm 11 >/dev/null 2>&1; t1=$(date +%s.%N)
+  t=$(calc "$t1 - $t0")
+  if [ -z "$startup" ] || [ "$(calc "$t < $startup")" = 1 ]; then startup=$t; fi
+done
+printf 'tesseract CLI start-up (taken off): %.3f s\n' "$startup"
+printf '%-28s %10s %10s %8s %10s\n' page ours_s cli3x_s ratio peak_MB
+sum_ours=0 sum_cli=0
+for page in "${pages[@]}"; do
+  name=$(basename "$page" .png)
+  out=$("$bench" --repeat "$runs" "$page")
+  ours=$(awk '/ s  /{print $2; exit}' <<<"$out")
+  peak=$(awk '/peak memory/{print $3}' <<<"$out")
+  /usr/bin/python3 -c "import sys; from PIL import Image; im=Image.open(sys.argv[1]); im.resize((im.width*3, im.height*3), Image.LANCZOS).save(sys.argv[2])" "$page" "$tmp/$name.png"
+  best=""
+  for _ in $(seq "$runs"); do
+    t0=$(date +%s.%N)
+    tesseract "$tmp/$name.png" - --psm 11 >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    t=$(calc "$t1 - $t0 - $startup")
+    if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
+  done
+  printf '%-28s %10.3f %10.3f %8.2f %10.1f\n' "$name" "$ours" "$best" "$(calc "$ours / $best")" "$peak"
+  sum_ours=$(calc "$sum_ours + $ours")
+  sum_cli=$(calc "$sum_cli + $best")
+done
+printf '%-28s %10.3f %10.3f %8.2f\n' total "$sum_ours" "$sum_cli" "$(calc "$sum_ours / $sum_cli")"

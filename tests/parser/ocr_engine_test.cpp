@@ -1,0 +1,197 @@
+// The Tesseract engine on small rendered screens: what the extraction needs of its lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dxa_parser/image.hpp"
+#include "dxa_parser/ocr_engine.hpp"
+#include "dxa_parser/ocr_tesseract.hpp"
+
+namespace fs = std::filesystem;
+
+namespace dxa {
+namespace {
+
+const fs::path fixtures = fs::path(DXA_SOURCE_DIR) / "tests/parser/fixtures/ocr";
+
+struct truth_cell {
+  std::string text;
+  double cx, cy;
+};
+
+std::vector<truth_cell> read_truth(const std::string& name) {
+  std::ifstream in(fixtures / (name + ".truth.json"));
+  std::vector<truth_cell> out;
+  for (const auto& c : nlohmann::json::parse(in)) {
+    out.push_back({c[0].get<std::string>(), c[1].get<double>(), c[2].get<double>()});
+  }
+  return out;
+}
+
+double cx(const ocr_line& l) { return (l.box[0].x + l.box[2].x) / 2; }
+double cy(const ocr_line& l) { return (l.box[0].y + l.box[2].y) / 2; }
+
+class ocr_engine_test : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { engine_ = make_tesseract_engine().release(); }
+  static void TearDownTestSuite() {
+    delete engine_;
+    engine_ = nullptr;
+  }
+  static std::vector<ocr_line> read(const std::string& name) {
+    const ocr_result result = engine_->recognize(load_image(fixtures / (name + ".png")));
+    return result ? *result : std::vector<ocr_line>{};
+  }
+  static ocr_engine* engine_;
+};
+ocr_engine* ocr_engine_test::engine_ = nullptr;
+
+// Every cell of each screen is one line of its own, with its exact text (minus signs kept,
+// labels neither split nor glued to values, grid lines not read as glyphs, light text on dark
+// bars and shaded rows read), its centre within 3 capture pixels of the drawn text, and a
+// confidence that the extraction keeps (at least 0.1).
+TEST_F(ocr_engine_test, reads_every_cell_as_one_line_in_capture_pixels) {
+  for (const std::string name : {"minus_row", "hologic_grid", "shaded_rows"}) {
+    const auto lines = read(name);
+    for (const truth_cell& want : read_truth(name)) {
+      const ocr_line* found = nullptr;
+      for (const ocr_line& l : lines) {
+        if (std::abs(cx(l) - want.cx) <= 3 && std::abs(cy(l) - want.cy) <= 3) found = &l;
+      }
+      ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
+      EXPECT_EQ(found->text, want.text) << name;
+      EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
+      EXPECT_LE(found->confidence, 1.0) << name << ": " << want.text;
+    }
+  }
+}
+
+TEST_F(ocr_engine_test, boxes_run_clockwise_from_top_left_in_reading_order) {
+  const auto lines = read("hologic_grid");
+  ASSERT_FALSE(lines.empty());
+  for (const ocr_line& l : lines) {
+    EXPECT_EQ(l.box[0].y, l.box[1].y);
+    EXPECT_EQ(l.box[1].x, l.box[2].x);
+    EXPECT_EQ(l.box[2].y, l.box[3].y);
+    EXPECT_EQ(l.box[3].x, l.box[0].x);
+    EXPECT_LT(l.box[0].x, l.box[1].x);
+    EXPECT_LT(l.box[0].y, l.box[3].y);
+  }
+  // Rows from the top; within a row (centres in each other's band), from the left.
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const ocr_line& a = lines[i - 1];
+    const ocr_line& b = lines[i];
+    const bool same_row = cy(b) >= a.box[0].y && cy(b) <= a.box[2].y;
+    if (same_row) {
+      EXPECT_LT(a.box[0].x, b.box[0].x) << a.text << " / " << b.text;
+    } else {
+      EXPECT_LT(cy(a), cy(b)) << a.text << " / " << b.text;
+    }
+  }
+}
+
+TEST_F(ocr_engine_test, blank_capture_gives_no_lines) {
+  rgb_image blank{200, 120, std::vector<std::uint8_t>(200 * 120 * 3, 255)};
+  const ocr_result result = engine_->recognize(blank);
+  EXPECT_TRUE(!result || result->empty());
+}
+
+TEST_F(ocr_engine_test, concurrent_calls_give_the_serial_lines) {
+  const std::vector<std::string> names = {"minus_row", "hologic_grid", "shaded_rows"};
+  std::vector<rgb_image> images;
+  std::vector<std::vector<ocr_line>> serial;
+  for (const auto& n : names) {
+    images.push_back(load_image(fixtures / (n + ".png")));
+    serial.push_back(read(n));
+  }
+  std::vector<std::vector<std::vector<ocr_line>>> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 3; ++k) {
+        const auto& img = images[static_cast<std::size_t>((t + k) % 3)];
+        const ocr_result r = engine_->recognize(img);
+        got[static_cast<std::size_t>(t)].push_back(r ? *r : std::vector<ocr_line>{});
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const auto& want = serial[static_cast<std::size_t>((t + k) % 3)];
+      const auto& have = got[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)];
+      ASSERT_EQ(have.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(have[i].text, want[i].text);
+        EXPECT_EQ(have[i].box[0].x, want[i].box[0].x);
+        EXPECT_EQ(have[i].box[2].y, want[i].box[2].y);
+        EXPECT_EQ(have[i].confidence, want[i].confidence);
+      }
+    }
+  }
+}
+
+fs::path empty_tessdata() {
+  const fs::path dir = fs::temp_directory_path() / ("dxa_no_tessdata_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(ocr_engine_model, missing_model_is_reported_as_engine_not_installed) {
+  const fs::path dir = empty_tessdata();
+  try {
+    make_tesseract_engine(dir);
+    FAIL() << "no error for an empty tessdata folder";
+  } catch (const ocr_unavailable_error& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("not installed"), std::string::npos) << what;
+    EXPECT_NE(what.find("fail"), std::string::npos) << what;
+    EXPECT_NE(what.find(dir.string()), std::string::npos) << what;
+  }
+  fs::remove_all(dir);
+}
+
+// get_reader() keeps one engine per process, so its start-up is checked in a child process
+// of its own: a missing model fails and stores nothing, the next call (model back) creates
+// the engine and writes the start-up line once.
+TEST(ocr_engine_model, get_reader_retries_after_a_missing_model) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const fs::path dir = empty_tessdata();
+        std::ostringstream startup;
+        set_reader_startup_stream(&startup);
+        const char* before = std::getenv("TESSDATA_PREFIX");
+        const std::string saved = before ? before : "";
+        ::setenv("TESSDATA_PREFIX", dir.c_str(), 1);
+        bool failed = false;
+        try {
+          get_reader();
+        } catch (const ocr_unavailable_error&) {
+          failed = true;
+        }
+        if (saved.empty()) ::unsetenv("TESSDATA_PREFIX");
+        else ::setenv("TESSDATA_PREFIX", saved.c_str(), 1);
+        if (!failed || !startup.str().empty()) std::exit(1);
+        ocr_engine& first = get_reader();
+        ocr_engine& second = get_reader();
+        const std::string line = startup.str();
+        const bool once = line.find("CPU mode") != std::string::npos &&
+                          line.find("direction classification disabled") != std::string::npos &&
+                          line.find('\n') == line.size() - 1;
+        std::exit(&first == &second && once ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace dxa
