@@ -11,56 +11,31 @@
 
 #include "common/files.hpp"
 #include "dxa_parser/recorded_ocr.hpp"
+#include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace dxa {
 namespace {
 
+using testing_support::run_result;
+
 const fs::path fixtures = fs::path(DXA_SOURCE_DIR) / "tests" / "parser" / "fixtures";
 const fs::path samples = fs::path(DXA_SOURCE_DIR) / "samples";
 
-struct run_result {
-  int rc = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class CliPage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("kelvora-cli-page-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   run_result cli(const std::vector<std::string>& args) {
-    std::string cmd = quoted(DXA_CLI_PATH);
-    for (const auto& a : args) cmd += " " + quoted(a);
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    cmd += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    run_result r;
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_file(out);
-    r.err = read_file(err);
-    return r;
+    return testing_support::run_program(DXA_CLI_PATH, args, dir_);
   }
   fs::path write(const std::string& name, const std::string& content) {
     const auto p = dir_ / name;
     write_file_atomic(p, content);
     return p;
   }
-  fs::path dir_;
+  testing_support::temp_dir scratch_{"kelvora-cli-page"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(CliPage, PrintsThePageResultExactly) {

@@ -14,55 +14,23 @@
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/recorded_ocr.hpp"
 #include "report_generator/report_template.hpp"
+#include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace dxa {
 namespace {
 
-class temp_dir {
- public:
-  temp_dir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("kelvora-cli-report-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~temp_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
+using testing_support::run_result;
+using testing_support::temp_dir;
+using testing_support::quoted;
 
- private:
-  fs::path path_;
-};
 
-struct run_result {
-  int rc = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class CliReport : public ::testing::Test {
  protected:
   run_result cli(const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = env + " " + quoted(DXA_CLI_PATH);
-    for (const auto& a : args) cmd += " " + quoted(a);
-    const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
-    cmd += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    run_result r;
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_file(out);
-    r.err = read_file(err);
-    return r;
+    return testing_support::run_program(DXA_CLI_PATH, args, dir.path(), env);
   }
 
   std::string file(const std::string& name, const std::string& content) {

@@ -9,11 +9,14 @@
 
 #include "common/files.hpp"
 #include "report_generator/report.hpp"
+#include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace dxa {
 namespace {
+
+using testing_support::temp_dir;
 
 dxa_item J(const char* text) { return ordered_json::parse(text); }
 
@@ -23,23 +26,6 @@ std::vector<dxa_item> list_of(std::initializer_list<const char*> texts) {
   return out;
 }
 
-class temp_dir {
- public:
-  temp_dir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("kelvora-report-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~temp_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 const char* const WHO_PARAGRAPH =
     "According to WHO, normal density is equal to or less than 1 standard deviation; "

@@ -13,11 +13,14 @@
 #include "common/json_text.hpp"
 #include "dxa_parser/ocr_engine.hpp"
 #include "main/worker.hpp"
+#include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace dxa {
 namespace {
+
+using testing_support::temp_dir;
 
 // Every call the worker makes on the desktop, in order.
 class recording_port : public desktop_port {
@@ -100,23 +103,6 @@ page_input empty_page() {
 
 page_input image_page() { return {rgb_image{4, 4, std::vector<std::uint8_t>(48, 255)}, "page 1"}; }
 
-class temp_dir {
- public:
-  temp_dir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() /
-            ("kelvora-worker-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~temp_dir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 const char* const SUCCESS_2 =
     "Kelvora-DXA Success: Merged DXA Report (2 rows) copied to clipboard!";
