@@ -56,7 +56,9 @@ run_config() {
   local reports="$dir/sanitizer-reports"
   rm -rf "$reports"
   mkdir -p "$reports"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
+  # (No strict_string_checks: it takes a legal strndup of an unterminated buffer in
+  # libxkbcommon, reached by every Qt program on X, for an overflow.)
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
   export LSAN_OPTIONS="suppressions=$SRC/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SRC/tools/tsan.supp:log_path=$reports/tsan"

@@ -599,10 +599,10 @@ GE_KINDS = ["femur", "femur", "femur_dual", "spine", "spine", "forearm", "trend"
 HOLOGIC_KINDS = ["hip", "hip", "spine", "spine", "forearm", "hip_trend", "spine_trend", "trend"]
 
 
-def build_page(rng, family, kind, held_back, patient=None, overrides=None):
+def build_page(rng, family, kind, held_back, patient=None, overrides=None, final_check=False):
     p = V.Patient(rng)  # drawn even when one is given, so a page's other choices stay put
     patient = patient or p
-    st = P.Style(rng, family, held_back, overrides)
+    st = P.Style(rng, family, held_back, overrides, final_check)
     if family == GE:
         page = ge_page(rng, st, patient, kind, held_back)
     else:

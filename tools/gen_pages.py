@@ -12,13 +12,15 @@ import gen_values as V
 class Style:
     """Everything that decides how a page looks, chosen once per page."""
 
-    def __init__(self, rng, family, held_back, overrides=None):
+    def __init__(self, rng, family, held_back, overrides=None, final_check=False):
         fonts = dict(R.TUNING_FONTS)
         if held_back:
             fonts.update(R.HELD_BACK_FONTS)
+        if final_check:
+            fonts.update(R.FINAL_CHECK_FONTS)
         names = sorted(fonts)
         if held_back and rng.random() < 0.5:
-            names = sorted(R.HELD_BACK_FONTS)
+            names = sorted(R.FINAL_CHECK_FONTS if final_check else R.HELD_BACK_FONTS)
         self.font_name = rng.choice(names)
         self.px = rng.choice([11, 12, 13, 13, 14, 15, 16])
         self.scale = rng.choice([1.0, 1.0, 1.25, 1.5])

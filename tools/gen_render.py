@@ -33,7 +33,14 @@ HELD_BACK_FONTS = {
     "DejaVu Sans Condensed": ("dejavu/DejaVuSansCondensed.ttf",
                               "dejavu/DejaVuSansCondensed-Bold.ttf"),
 }
-ALL_FONTS = {**TUNING_FONTS, **HELD_BACK_FONTS}
+# Faces of the final check only: neither tuning nor the held-back set ever draws them, so the
+# final check still measures unseen type after the held-back set has been looked at.
+FINAL_CHECK_FONTS = {
+    "DejaVu Serif Condensed": ("dejavu/DejaVuSerifCondensed.ttf",
+                               "dejavu/DejaVuSerifCondensed-Bold.ttf"),
+    "Noto Sans Display": ("noto/NotoSansDisplay-Regular.ttf", "noto/NotoSansDisplay-Bold.ttf"),
+}
+ALL_FONTS = {**TUNING_FONTS, **HELD_BACK_FONTS, **FINAL_CHECK_FONTS}
 
 _font_cache = {}
 

@@ -36,6 +36,8 @@ ROOT = os.path.dirname(HERE)
 # Mixed into the seed of held-back pages, so a held-back set never repeats a tuning page even
 # when both are made with the same --seed.
 HELD_BACK_SALT = "held-back-7f3a"
+# The final check: held-back styles and layouts with faces of its own, under a salt of its own.
+FINAL_CHECK_SALT = "final-check-c41e"
 
 
 # --- capture and truth ------------------------------------------------------------------------
@@ -136,6 +138,9 @@ def meta_for(page, name, held_back, seed_text, lines):
         "seed": seed_text,
         "font": st.font_name,
         "held_back_font": st.font_name in K.R.HELD_BACK_FONTS,
+        # only on final-check pages, so that other sets' meta files stay as they were
+        **({"final_check": True, "final_check_font": st.font_name in K.R.FINAL_CHECK_FONTS}
+           if getattr(page, "final_check", False) else {}),
         "px": st.px,
         "ui_scale": st.scale,
         "font_px": st.F,
@@ -310,8 +315,11 @@ def save_page(page, out, name, held_back, seed_text, crop=None):
 def render_one(job):
     out, name, seed_text, family, kind, held_back = job[:6]
     overrides = job[6] if len(job) > 6 else None
+    final_check = job[7] if len(job) > 7 else False
     rng = random.Random(seed_text)
-    page = K.build_page(rng, family, kind, held_back, overrides=overrides)
+    page = K.build_page(rng, family, kind, held_back, overrides=overrides,
+                        final_check=final_check)
+    page.final_check = final_check
     save_page(page, out, name, held_back, seed_text)
     return name
 
@@ -361,6 +369,9 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--held-back", action="store_true",
                     help="the held-back set: other seeds, also held-back fonts and themes")
+    ap.add_argument("--final-check", action="store_true",
+                    help="the final check: held-back themes and layouts, fonts of its own, "
+                    "another salt (measure it once, after tuning)")
     ap.add_argument("--samples", action="store_true", help="write the curated bundled samples")
     ap.add_argument("--expect-only", metavar="DIR",
                     help="only (re)compute NAME.expected.json for every truth file in DIR")
@@ -406,16 +417,23 @@ def main(argv=None):
             ap.error(f"--kind {a.kind} is not a page kind of {a.family or 'either family'}; "
                      f"kinds: GE_LUNAR {sorted(kinds[K.GE])}, HOLOGIC {sorted(kinds[K.HOLOGIC])}")
     os.makedirs(a.out, exist_ok=True)
-    prefix = "h" if a.held_back else "t"
+    if a.final_check:
+        a.held_back = True
+    prefix = "f" if a.final_check else "h" if a.held_back else "t"
     jobs = []
     for i in range(a.count):
-        seed_text = f"{HELD_BACK_SALT}:{a.seed}:{i}" if a.held_back else f"{a.seed}:{i}"
+        if a.final_check:
+            seed_text = f"{FINAL_CHECK_SALT}:{a.seed}:{i}"
+        elif a.held_back:
+            seed_text = f"{HELD_BACK_SALT}:{a.seed}:{i}"
+        else:
+            seed_text = f"{a.seed}:{i}"
         rng = random.Random(seed_text + ":pick")
         family = families[0] if len(families) == 1 else \
             (K.GE if rng.random() < 0.5 else K.HOLOGIC)
         kind = a.kind or pick_kind(rng, family)
         name = f"{prefix}{a.seed:03d}_{i:04d}_{'ge' if family == K.GE else 'hologic'}_{kind}"
-        jobs.append((a.out, name, seed_text, family, kind, a.held_back))
+        jobs.append((a.out, name, seed_text, family, kind, a.held_back, None, a.final_check))
     with ProcessPoolExecutor(max_workers=a.jobs) as ex:
         names = list(ex.map(render_one, jobs))
     try:

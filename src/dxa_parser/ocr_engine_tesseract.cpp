@@ -17,6 +17,7 @@
 #include "dxa_parser/ocr_lines.hpp"
 #include "dxa_parser/ocr_preprocess.hpp"
 #include "dxa_parser/ocr_tesseract.hpp"
+#include "dxa_parser/ocr_words.hpp"
 #include "dxa_parser/pix_image.hpp"
 
 namespace dxa {
@@ -46,6 +47,45 @@ bool looks_numeric(const std::string& text) {
   static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~_'"\x{2018}-\x{201D}\x{00B7}.,:;]*[0-9][0-9.,:;'\x{00B7}]*%?$)");
   return text.size() <= 12 && pattern.search(text);
 }
+
+// A number whose digits the page pass read partly as letters ("-L5" for -1.5): a minus-like
+// sign first, so no row label ("L1") is taken for one.
+bool looks_like_garbled_number(const std::string& text) {
+  static const dxa::regex pattern(
+      R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
+  return text.size() <= 12 && pattern.search(text) &&
+         text.find_first_of("0123456789") != std::string::npos;
+}
+
+// A two-character cell that may be a lumbar row label with its L read as a 1 ("14" for L4).
+bool may_be_lumbar_label(const std::string& text, double confidence) {
+  static const dxa::regex pattern(R"(^[1lI|][1-5]$)");
+  return confidence < 0.9 && pattern.search(text);
+}
+
+const dxa::regex& lumbar_label_pattern() {
+  static const dxa::regex pattern(R"(^L[1-5]$)");
+  return pattern;
+}
+
+// The decimal digits of a text, in order: what two readings of one number must agree on.
+std::string digits_of(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') out += c;
+  }
+  return out;
+}
+
+// Whether a text starts with a mark that the page pass makes of a minus sign.
+bool starts_with_minus(const std::string& text) {
+  static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~])");
+  return pattern.search(text);
+}
+
+// What an undecidable number cell becomes: a line kept in its place (so that the cell lookup
+// finds it rather than the neighbouring cell) whose text no number can be made of.
+constexpr const char* unreadable_text = "?";
 
 bool is_number(const std::string& text) {
   static const dxa::regex pattern(R"(^-?[0-9]+(\.[0-9]+)?%?$)");
@@ -78,6 +118,12 @@ bool doubtful_label(const ocr_line& line) {
   return line.confidence < 0.75 && line.text.size() <= 12;
 }
 
+// What the second readings found out about one line.
+struct reread_note {
+  bool confirmed = false;      // a re-read, a third reading or the ink confirmed its text
+  bool sign_disputed = false;  // the page pass and the re-read disagree on a minus sign
+};
+
 class tesseract_engine final : public ocr_engine {
  public:
   tesseract_engine(const std::optional<std::filesystem::path>& tessdata,
@@ -107,12 +153,57 @@ class tesseract_engine final : public ocr_engine {
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
-    if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines);
+    std::vector<reread_note> notes(lines.size());
+    if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
     if (options_.check_glyphs) {
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (looks_numeric(lines[i].text)) {
-          check_number_glyphs(page.native.get(), lines[i], left_limit(lines, i, page.rules));
+          bool touching = false;
+          if (check_number_glyphs(page.native.get(), lines[i], left_limit(lines, i, page.rules),
+                                  &touching)) {
+            notes[i].confirmed = true;
+          }
+          // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
+          // digit, a 4 there is as likely a 0, and the value is not to be guessed.
+          if (touching && digits_of(lines[i].text).starts_with('4')) {
+            lines[i].text = unreadable_text;
+          }
+        } else if (lumbar_label_pattern().search(lines[i].text)) {
+          // "L3" may be the value 1.3 with its decimal point lost and its 1 read as an L: a
+          // point in the ink between the two glyphs tells.
+          ocr_line as_number = lines[i];
+          as_number.text = "1" + lines[i].text.substr(1);
+          if (check_number_glyphs(page.native.get(), as_number, left_limit(lines, i, page.rules),
+                                  nullptr, true) &&
+              as_number.text.find('.') != std::string::npos) {
+            lines[i].text = as_number.text;
+            notes[i].confirmed = true;
+          }
         }
+      }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ocr_line& line = lines[i];
+      // The page pass saw a minus sign that neither the re-read nor the ink shows (or the
+      // other way round, and the ink has no dash to add): the sign is in doubt, and a number
+      // with a doubtful sign is worse than none.
+      if (notes[i].sign_disputed && !starts_with_minus(line.text) && line.text != unreadable_text) {
+        line.text = unreadable_text;
+      }
+      fit_box_to_ink(page.native.get(), line);
+      if (may_be_lumbar_label(line.text, 0) && first_glyph_is_capital_l(page.native.get(), line)) {
+        line.text = "L" + line.text.substr(1);
+        notes[i].confirmed = true;
+      }
+      const std::string repaired = repair_table_word(line.text);
+      if (repaired != line.text) {
+        line.text = repaired;
+        notes[i].confirmed = true;
+      }
+      // A line whose text a second reading or the ink confirmed is kept, however unsure the
+      // page pass was of it; so is an unreadable cell, which must keep its place.
+      if (notes[i].confirmed || line.text == unreadable_text || holds_table_word(line.text)) {
+        line.confidence = std::max(line.confidence, 0.1);
       }
     }
     sort_reading_order(lines);
@@ -150,27 +241,92 @@ class tesseract_engine final : public ocr_engine {
     l_int32 px = 0, py = 0, pw = 0, ph = 0;  // where its scaled crop sits in the strip
   };
 
+  struct reread_result {
+    std::string text;
+    double confidence = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;  // capture pixels
+    bool found = false;
+  };
+
   // Short cells that the page pass is known to garble are read again alone, each a small
   // crop scaled up and read as one line: numbers with a digits-only whitelist (the page pass
   // drops minus signs and decimal points), and doubtful short labels ("L1-L4", "L1"). All
-  // crops go into one strip image, so the engine gets one image for the whole pass.
-  void reread_cells(const prepared_page& page, std::vector<ocr_line>& lines) {
+  // crops go into one strip image, so the engine gets one image for the whole pass. When the
+  // page pass and the re-read disagree on a number's digits, a third reading at another
+  // scale decides; when none agree, the cell is left unreadable rather than guessed.
+  void reread_cells(const prepared_page& page, std::vector<ocr_line>& lines,
+                    std::vector<reread_note>& notes) {
     std::vector<reread_job> jobs = plan_rereads(page, lines);
     if (jobs.empty()) return;
+    std::vector<reread_result> results(jobs.size());
+    read_strip(page, jobs, results, 1.0, "strip.png");
+
+    std::vector<reread_job> disputed;
+    std::vector<std::size_t> disputed_of;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      const reread_job& job = jobs[k];
+      ocr_line& line = lines[job.line];
+      const reread_result& r = results[k];
+      if (!job.numeric) {
+        if (r.found && r.confidence > line.confidence) take(r, line);
+        continue;
+      }
+      const bool valid = r.found && is_number(r.text) && r.confidence >= 0.5;
+      if (!valid) {
+        // Letters among the digits and no clean second reading: nothing to trust.
+        if (looks_like_garbled_number(line.text)) line.text = unreadable_text;
+        continue;
+      }
+      if (starts_with_minus(line.text) != starts_with_minus(r.text)) {
+        notes[job.line].sign_disputed = true;
+      }
+      if (digits_of(line.text) == digits_of(r.text) && !looks_like_garbled_number(line.text)) {
+        take(r, line);
+        notes[job.line].confirmed = true;
+      } else {
+        disputed.push_back(job);
+        disputed_of.push_back(k);
+      }
+    }
+    if (disputed.empty()) return;
+    std::vector<reread_result> third(disputed.size());
+    read_strip(page, disputed, third, 1.5, "strip2.png");
+    for (std::size_t d = 0; d < disputed.size(); ++d) {
+      ocr_line& line = lines[disputed[d].line];
+      const reread_result& second = results[disputed_of[d]];
+      const reread_result& t = third[d];
+      const bool valid = t.found && is_number(t.text);
+      if (valid && digits_of(t.text) == digits_of(second.text)) {
+        take(second, line);
+        notes[disputed[d].line].confirmed = true;
+      } else if (valid && digits_of(t.text) == digits_of(line.text) &&
+                 !looks_like_garbled_number(line.text)) {
+        notes[disputed[d].line].confirmed = true;  // the page pass stands
+      } else {
+        line.text = unreadable_text;
+      }
+    }
+  }
+
+  // Reads every job's crop of one strip (scaled `zoom` times the usual re-read size).
+  void read_strip(const prepared_page& page, std::vector<reread_job> jobs,
+                  std::vector<reread_result>& results, double zoom, const char* debug_name) {
+    for (reread_job& job : jobs) job.scale = std::clamp(job.scale * zoom, 2.0, 10.0);
     pix_ptr strip = build_strip(page, jobs);
     if (!options_.debug_prefix.empty()) {
-      pixWrite((options_.debug_prefix + "strip.png").c_str(), strip.get(), IFF_PNG);
+      pixWrite((options_.debug_prefix + debug_name).c_str(), strip.get(), IFF_PNG);
     }
     api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     api_.SetImage(strip.get());
     api_.SetSourceResolution(300);
     for (bool numeric : {true, false}) {
       api_.SetVariable("tessedit_char_whitelist", numeric ? "0123456789-.%" : "");
-      for (const reread_job& job : jobs) {
+      for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const reread_job& job = jobs[k];
         if (job.numeric != numeric) continue;
         api_.SetRectangle(job.px, job.py, job.pw, job.ph);
         if (api_.Recognize(nullptr) != 0) continue;
-        apply_reread(job, lines[job.line]);
+        results[k] = read_result(job);
       }
     }
     api_.SetVariable("tessedit_char_whitelist", "");
@@ -183,8 +339,11 @@ class tesseract_engine final : public ocr_engine {
     const l_int32 height = pixGetHeight(page.native.get());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ocr_line& line = lines[i];
-      const bool numeric = options_.reread_numbers && looks_numeric(line.text);
-      const bool label = options_.reread_labels && !numeric && doubtful_label(line);
+      const bool numeric = options_.reread_numbers &&
+                           (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
+                           !may_be_lumbar_label(line.text, line.confidence);
+      const bool label = options_.reread_labels && !numeric &&
+                         (doubtful_label(line) || may_be_lumbar_label(line.text, line.confidence));
       if (!numeric && !label) continue;
       const double left = line.box[0].x, top = line.box[0].y;
       const double right = line.box[2].x, bottom = line.box[2].y;
@@ -247,10 +406,10 @@ class tesseract_engine final : public ocr_engine {
     return binary;
   }
 
-  void apply_reread(const reread_job& job, ocr_line& line) {
+  reread_result read_result(const reread_job& job) {
+    reread_result out;
     std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
-    if (!it) return;
-    std::string text;
+    if (!it) return out;
     double conf_sum = 0;
     int count = 0;
     double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
@@ -261,8 +420,8 @@ class tesseract_engine final : public ocr_engine {
       int wl = 0, wt = 0, wr = 0, wb = 0;
       if (!word || !it->BoundingBox(level, &wl, &wt, &wr, &wb)) continue;
       // Numbers are one token: "- 1.8" is the minus sign read as a word of its own.
-      if (!text.empty() && !job.numeric) text += ' ';
-      text += word.get();
+      if (!out.text.empty() && !job.numeric) out.text += ' ';
+      out.text += word.get();
       conf_sum += it->Confidence(level);
       ++count;
       l = std::min(l, job.x0 + (wl - job.px - 8) / job.scale);
@@ -270,19 +429,26 @@ class tesseract_engine final : public ocr_engine {
       t = std::min(t, job.y0 + (wt - job.py - 8) / job.scale);
       b = std::max(b, job.y0 + (wb - job.py - 8) / job.scale);
     } while (it->Next(level));
-    if (count == 0) return;
-    const double confidence = conf_sum / count / 100.0;
-
-    if (job.numeric) {
-      if (!is_number(text) || confidence < 0.5) return;
-    } else if (confidence <= line.confidence) {
-      return;
+    if (count == 0) return out;
+    out.confidence = conf_sum / count / 100.0;
+    out.left = l;
+    out.top = t;
+    out.right = r;
+    out.bottom = b;
+    out.found = true;
+    if (std::getenv("DXA_OCR_TRACE")) {
+      std::cerr << "reread\t" << (job.numeric ? "num\t" : "lab\t") << out.text << "\t"
+                << out.confidence << "\n";
     }
-    line.text = text;
-    line.confidence = confidence;
+    return out;
+  }
+
+  static void take(const reread_result& r, ocr_line& line) {
+    line.text = r.text;
+    line.confidence = r.confidence;
     // The re-read may have found a minus sign left of the old box; keep the box in step.
-    const double left = std::min(line.box[0].x, l), right = std::max(line.box[2].x, r);
-    const double top = std::min(line.box[0].y, t), bottom = std::max(line.box[2].y, b);
+    const double left = std::min(line.box[0].x, r.left), right = std::max(line.box[2].x, r.right);
+    const double top = std::min(line.box[0].y, r.top), bottom = std::max(line.box[2].y, r.bottom);
     line.box = {ocr_point{left, top}, ocr_point{right, top}, ocr_point{right, bottom},
                 ocr_point{left, bottom}};
   }

@@ -23,7 +23,8 @@ struct blob {
   double cy() const { return y + h / 2.0; }
 };
 
-std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int32 y1) {
+std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int32 y1,
+                            l_int32 connectivity = 8) {
   std::vector<blob> out;
   BOX* box = boxCreate(x0, y0, x1 - x0, y1 - y0);
   pix_ptr crop(pixClipRectangle(gray, box, nullptr));
@@ -32,7 +33,7 @@ std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int
   pix_ptr ink(pixThresholdToBinary(crop.get(), faint_ink_level));
   if (!ink) return out;
   PIXA* masks = nullptr;
-  BOXA* boxes = pixConnComp(ink.get(), &masks, 8);
+  BOXA* boxes = pixConnComp(ink.get(), &masks, connectivity);
   if (!boxes || !masks) {
     boxaDestroy(&boxes);
     pixaDestroy(&masks);
@@ -65,7 +66,9 @@ std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int
 
 }  // namespace
 
-bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit) {
+bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
+                         bool split_diagonals) {
+  if (touching_minus) *touching_minus = false;
   // Sign-like junk, the digits, an optional fraction and percent sign.
   static const regex number(
       R"(^([-\x{2010}-\x{2015}\x{2212}~_'"\x{2018}-\x{201D}\x{00B7}.,:;]*)([0-9]+)(\.[0-9]+)?(%?)$)");
@@ -86,7 +89,7 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit) {
   const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
   const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 2, 0, height);
   if (x1 - x0 < 3 || y1 - y0 < 4) return false;
-  const std::vector<blob> blobs = ink_blobs(gray, x0, y0, x1, y1);
+  const std::vector<blob> blobs = ink_blobs(gray, x0, y0, x1, y1, split_diagonals ? 4 : 8);
   if (blobs.empty()) return false;
 
   l_int32 tallest = 0;
@@ -173,6 +176,7 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit) {
     }
   }
 
+  if (touching_minus) *touching_minus = touching_dash_left >= 0;
   if (!dash && touching_dash_left < 0 && !dot_added) return false;
   const bool had_minus = junk == "-";
   if (dash || touching_dash_left >= 0) {
@@ -185,6 +189,88 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit) {
     line.text = junk + digits + fraction + percent;
   }
   return dot_added || !had_minus || junk.size() != 1;
+}
+
+bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line) {
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x)), 0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].x)), 0, width);
+  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].y)), 0, height);
+  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].y)), 0, height);
+  const l_int32 w = x1 - x0, h = y1 - y0;
+  if (w < 4 || h < 7) return false;  // too small to see the shape
+  // Column profiles of the ink (glyphs merged by their serifs are no obstacle here).
+  const l_uint32* data = pixGetData(gray);
+  const l_int32 wpl = pixGetWpl(gray);
+  auto ink = [&](l_int32 x, l_int32 y) {
+    return GET_DATA_BYTE(data + static_cast<std::ptrdiff_t>(y0 + y) * wpl, x0 + x) < 170;
+  };
+  auto span = [&](l_int32 x) {
+    l_int32 n = 0;
+    for (l_int32 y = 0; y < h; ++y) n += ink(x, y) ? 1 : 0;
+    return n;
+  };
+  // Stem: the first run of columns inked over most of the height.
+  l_int32 stem_left = -1, stem_right = -1;
+  for (l_int32 x = 0; x < w; ++x) {
+    if (span(x) >= 0.8 * h) {
+      if (stem_left < 0) stem_left = x;
+      stem_right = x;
+    } else if (stem_left >= 0) {
+      break;
+    }
+  }
+  if (stem_left < 0) return false;
+  // Foot: columns beside the stem inked near the baseline but clear through the middle.
+  auto foot_column = [&](l_int32 x) {
+    bool low = false;
+    for (l_int32 y = 0; y < h; ++y) {
+      if (!ink(x, y)) continue;
+      if (y >= 0.3 * h && y < 0.75 * h) return false;
+      if (y >= 0.75 * h) low = true;
+    }
+    return low;
+  };
+  l_int32 right_foot = 0, left_foot = 0;
+  for (l_int32 x = stem_right + 1; x < w && foot_column(x); ++x) ++right_foot;
+  for (l_int32 x = stem_left - 1; x >= 0 && foot_column(x); --x) ++left_foot;
+  // An L's foot runs well right of its stem; a serif 1's foot is short and even on both sides.
+  return right_foot >= 0.3 * h && left_foot * 2 <= right_foot;
+}
+
+void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x - margin)), 0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].x + margin)), 0, width);
+  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].y - margin)), 0, height);
+  const l_int32 y1 =
+      std::clamp(static_cast<l_int32>(std::ceil(line.box[2].y + margin)), 0, height);
+  if (x1 - x0 < 1 || y1 - y0 < 1) return;
+  const l_uint32* data = pixGetData(gray);
+  const l_int32 wpl = pixGetWpl(gray);
+  int darkest = 255;
+  for (l_int32 y = y0; y < y1; ++y) {
+    const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+    for (l_int32 x = x0; x < x1; ++x) darkest = std::min<int>(darkest, GET_DATA_BYTE(row, x));
+  }
+  if (darkest > 200) return;  // no ink worth the name: keep the engine's box
+  const int level = 255 - (255 - darkest) / 4;
+  l_int32 l = x1, t = y1, r = -1, b = -1;
+  for (l_int32 y = y0; y < y1; ++y) {
+    const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+    for (l_int32 x = x0; x < x1; ++x) {
+      if (GET_DATA_BYTE(row, x) <= level) {
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
+      }
+    }
+  }
+  if (r < l || b < t) return;
+  const double left = l, top = t, right = r + 1, bottom = b + 1;
+  line.box = {ocr_point{left, top}, ocr_point{right, top}, ocr_point{right, bottom},
+              ocr_point{left, bottom}};
 }
 
 }  // namespace dxa

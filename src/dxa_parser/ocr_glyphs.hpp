@@ -15,6 +15,23 @@ namespace dxa {
 // a number, adds a minus sign or a decimal point that the ink shows and the text lacks,
 // replacing any quote or dash that stood for the sign, and widens the box over the sign.
 // Returns true when it changed the line.
-bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit);
+// `touching_minus`, when given, is set when the minus sign found touches the first digit: the
+// engine then read the two as one glyph, and its first digit is in doubt.
+// `split_diagonals`: glyphs are parted where they touch only corner to corner, as a decimal
+// point at 6-8 px touches the next digit's faint fringe.
+bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit,
+                         bool* touching_minus = nullptr, bool split_diagonals = false);
+
+// Whether the line's first glyph is shaped as a capital L: a stem at its left edge, a foot
+// along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which
+// Tesseract confuses in serif faces (whose 1 has a foot too, but centred on its stem).
+bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line);
+
+// Shrinks (or grows by at most `margin` pixels) the line's box to the tight box of its ink:
+// pixels at least a quarter as dark as the darkest one in the box, as anti-aliased text is
+// boxed. Tesseract's word boxes run a few pixels loose and unevenly so (a slash or a bracket
+// reaches past the digits), and the extraction compares boxes across a row. `gray` as above.
+// Leaves the box alone when it holds no ink.
+void fit_box_to_ink(PIX* gray, ocr_line& line, double margin = 1);
 
 }  // namespace dxa

@@ -1,7 +1,10 @@
 #include "dxa_parser/ocr_lines.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <initializer_list>
 #include <cstddef>
+#include <string>
 
 namespace dxa {
 
@@ -15,6 +18,88 @@ struct chain {
 
 double overlap(double a0, double a1, double b0, double b1) {
   return std::min(a1, b1) - std::max(a0, b0);
+}
+
+// Grid lines and cell edges that survive the rule eraser come back as words of bars and
+// underscores ("|", "_", "¦"), often with tildes and long dashes among them ("_~"): they
+// part cells, never belong to one.
+const std::vector<std::string>& bar_marks() {
+  static const std::vector<std::string> marks = {"|", "_", "\u00A6", "\u00A7", "[", "]"};
+  return marks;
+}
+
+// Long dashes and tildes: alone, a minus sign read apart from its number, or a cell edge. (A
+// plain "-" alone is as often the hyphen of a header such as "T - Score".)
+const std::vector<std::string>& dash_marks() {
+  static const std::vector<std::string> marks = {"~", "\u2013", "\u2014", "\u2212"};
+  return marks;
+}
+
+// Whether `text` is made of the marks of `sets` only (and is not empty); `used_first` tells
+// whether a mark of the first set occurs.
+bool made_of(const std::string& text, std::initializer_list<const std::vector<std::string>*> sets,
+             bool* used_first = nullptr) {
+  if (used_first) *used_first = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool found = false;
+    bool first_set = true;
+    for (const auto* set : sets) {
+      for (const std::string& m : *set) {
+        if (text.compare(i, m.size(), m) == 0) {
+          i += m.size();
+          found = true;
+          if (first_set && used_first) *used_first = true;
+          break;
+        }
+      }
+      if (found) break;
+      first_set = false;
+    }
+    if (!found) return false;
+  }
+  return !text.empty();
+}
+
+bool is_bar_word(const std::string& text) { return made_of(text, {&bar_marks()}); }
+
+// Bars and dashes together: noise when it holds a bar, a sign or an edge when it does not.
+bool is_junk_word(const std::string& text) { return made_of(text, {&bar_marks(), &dash_marks()}); }
+
+bool holds_bar(const std::string& text) {
+  bool bar = false;
+  return made_of(text, {&bar_marks(), &dash_marks()}, &bar) && bar;
+}
+
+// Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
+// a cell edge or the minus sign of the next cell's number, not part of the text.
+bool may_follow(const ocr_word& last, const ocr_word& next) {
+  if (is_bar_word(last.text) || is_bar_word(next.text)) return false;
+  if (is_junk_word(next.text) && !is_junk_word(last.text)) return false;
+  if (is_junk_word(last.text) && !next.text.empty()) {
+    const unsigned char c = static_cast<unsigned char>(next.text[0]);
+    if (std::isalpha(c)) return false;
+  }
+  return true;
+}
+
+// A bar or section mark glued to the front of a word ("§Age-Matched", "|Total") is the cell
+// edge before it.
+void strip_leading_bars(std::string& text) {
+  std::size_t i = 0;
+  for (bool more = true; more && i < text.size();) {
+    more = false;
+    for (const std::string& m : bar_marks()) {
+      if (text.compare(i, m.size(), m) == 0) {
+        i += m.size();
+        more = true;
+        break;
+      }
+    }
+  }
+  if (i > 0 && i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
+    text.erase(0, i);
+  }
 }
 
 bool rule_between(const std::vector<ocr_rule>& rules, double x0, double x1, double cy) {
@@ -41,6 +126,7 @@ ocr_line make_line(const chain& c) {
 
 std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
                                              const std::vector<ocr_rule>& rules) {
+  for (ocr_word& w : words) strip_leading_bars(w.text);
   std::erase_if(words, [](const ocr_word& w) {
     return w.text.find_first_not_of(" \t\r\n") == std::string::npos || w.right <= w.left ||
            w.bottom <= w.top;
@@ -60,6 +146,7 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
       const double gap = w.left - c.right;
       if (gap < -0.5 * ref_h || gap > max_word_gap_ratio * ref_h) continue;
       if (rule_between(rules, c.right - 1, w.left + 1, cy)) continue;
+      if (!may_follow(*c.words.back(), w)) continue;
       if (!best || gap < best_gap) {
         best = &c;
         best_gap = gap;
@@ -79,7 +166,10 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
 
   std::vector<ocr_line> lines;
   lines.reserve(chains.size());
-  for (const chain& c : chains) lines.push_back(make_line(c));
+  for (const chain& c : chains) {
+    if (c.words.size() == 1 && holds_bar(c.words.front()->text)) continue;
+    lines.push_back(make_line(c));
+  }
   sort_reading_order(lines);
   return lines;
 }

@@ -73,6 +73,8 @@ int invert_dark_regions(PIX* gray) {
   pix_ptr solid = checked(pixOpenBrick(nullptr, dark.get(), 3, 3), "dark region body");
   pix_ptr region = checked(pixSeedfillBinary(nullptr, core.get(), solid.get(), 4),
                            "dark region fill");
+  // Holes too big to be text: light panels framed by a dark one, never inverted.
+  pix_ptr big_holes;
   {
     pix_ptr holes = checked(pixHolesByFilling(region.get(), 8), "dark region holes");
     // Text-high holes only, however long: a line of light text is one wide hole once the
@@ -81,6 +83,7 @@ int invert_dark_regions(PIX* gray) {
     pix_ptr small = checked(pixSelectBySize(holes.get(), 0, max_hole, 8, L_SELECT_HEIGHT,
                                             L_SELECT_IF_LT, nullptr),
                             "dark region hole sizes");
+    big_holes = checked(pixSubtract(nullptr, holes.get(), small.get()), "dark region panels");
     pixOr(region.get(), region.get(), small.get());
   }
 
@@ -123,13 +126,23 @@ int invert_dark_regions(PIX* gray) {
       if (v < median - 60) darker += hist[v];
     }
     if (median < dark_level && lighter > darker) {
+      // A bar or strip fills its box: the whole box is turned, so that light glyphs touching
+      // its edge (a descender on a tight strip) are not left out as they are of the mask.
+      long panel = 0;
+      const l_uint32* hdata = pixGetData(big_holes.get());
+      const l_int32 hwpl = pixGetWpl(big_holes.get());
+      for (l_int32 y = 0; y < bh; ++y) {
+        const l_uint32* hline = hdata + static_cast<std::ptrdiff_t>(by + y) * hwpl;
+        for (l_int32 x = 0; x < bw; ++x) panel += GET_DATA_BIT(hline, bx + x) ? 1 : 0;
+      }
+      const bool box_like = static_cast<double>(total + panel) >= 0.9 * bw * bh;
       for (l_int32 y = 0; y < bh; ++y) {
         const l_uint32* mline = mdata + static_cast<std::ptrdiff_t>(y) * mwpl;
+        const l_uint32* hline = hdata + static_cast<std::ptrdiff_t>(by + y) * hwpl;
         l_uint32* gline = gdata + static_cast<std::ptrdiff_t>(by + y) * gwpl;
         for (l_int32 x = 0; x < bw; ++x) {
-          if (GET_DATA_BIT(mline, x)) {
-            SET_DATA_BYTE(gline, bx + x, 255 - GET_DATA_BYTE(gline, bx + x));
-          }
+          const bool in = box_like ? !GET_DATA_BIT(hline, bx + x) : GET_DATA_BIT(mline, x) != 0;
+          if (in) SET_DATA_BYTE(gline, bx + x, 255 - GET_DATA_BYTE(gline, bx + x));
         }
       }
       ++inverted;

@@ -4,7 +4,6 @@
 // an exhausted memory.
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "main/worker.hpp"
 #include "report_generator/report.hpp"
 #include "report_generator/report_template.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -32,23 +32,13 @@ using namespace dxa;
 
 class BadInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kelvora_badinput." + std::to_string(::getpid()) + "." +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   fs::path file(const std::string& name, const std::string& bytes) const {
     const fs::path p = dir_ / name;
     write_file_atomic(p, bytes);
     return p;
   }
-  fs::path dir_;
+  testing_support::temp_dir scratch_{"kelvora-badinput"};
+  const fs::path dir_ = scratch_.path();
 };
 
 // --- PNG bytes, built and damaged by hand -----------------------------------------------------

@@ -3,7 +3,6 @@
 // Each session's results must be exactly what the same session gives when it runs alone:
 // nothing lost, nothing mixed, no half-read template, no partial clipboard payload.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +25,7 @@
 #include "dxa_parser/recorded_ocr.hpp"
 #include "main/worker.hpp"
 #include "report_generator/report_template.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -81,18 +81,7 @@ struct session_result {
 
 using session = std::vector<page_input>;
 
-struct scratch {
-  fs::path root;
-  explicit scratch(const std::string& name) {
-    root = fs::temp_directory_path() / (name + "." + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  ~scratch() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
+using scratch = testing_support::temp_dir;
 
 worker_settings settings_in(const fs::path& dir) {
   worker_settings s;
@@ -238,15 +227,15 @@ TEST(Stress, ConcurrentSessionsWithScriptedEngine) {
     }
 
   scratch dir("kelvora_stress_scripted");
-  const auto alone = run_alone(sessions, dir.root);
+  const auto alone = run_alone(sessions, dir.path());
   std::multiset<std::string> expected_summaries;
   for (int s = 0; s < kSessions; ++s)
-    for (const auto& b : summaries(list_trace(dir.root / ("alone" + std::to_string(s)) / "debug").summary))
+    for (const auto& b : summaries(list_trace(dir.path() / ("alone" + std::to_string(s)) / "debug").summary))
       expected_summaries.insert(b);
 
   // Several rounds into the same directory: later rounds meet names taken by earlier ones.
   const int rounds = 3;
-  const auto shared = settings_in(dir.root / "shared");
+  const auto shared = settings_in(dir.path() / "shared");
   for (int r = 0; r < rounds; ++r) {
     int restores = 0;
     const auto together = run_together(sessions, shared, restores);
@@ -266,7 +255,7 @@ TEST(Stress, ConcurrentFailuresLogOneWholeEntryEach) {
     sessions[s].push_back({tagged_image(static_cast<std::uint8_t>(200 + s)), "page 1"});
 
   scratch dir("kelvora_stress_failures");
-  const auto shared = settings_in(dir.root / "shared");
+  const auto shared = settings_in(dir.path() / "shared");
   const int rounds = 3;
   for (int r = 0; r < rounds; ++r) {
     int restores = 0;
@@ -332,13 +321,13 @@ TEST(Stress, ConcurrentSessionsWithTesseract) {
       const auto p = static_cast<std::size_t>(s + k) % images.size();
       recorded[s].push_back({lines[p], samples[p].filename().string()});
     }
-  const auto alone = run_alone(recorded, dir.root);
+  const auto alone = run_alone(recorded, dir.path());
   for (std::size_t i = 0; i < alone.size(); ++i)
     if (alone[i].outcome != worker_outcome::success)
       GTEST_SKIP() << "session " << i << " yields no report alone: "
                    << (alone[i].port.notes.empty() ? "" : alone[i].port.notes.back());
 
-  const auto shared = settings_in(dir.root / "shared");
+  const auto shared = settings_in(dir.path() / "shared");
   int restores = 0;
   const auto together = run_together(sessions, shared, restores);
   SCOPED_TRACE(std::to_string(restores) + " restores");

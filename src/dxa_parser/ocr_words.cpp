@@ -1,0 +1,66 @@
+#include "dxa_parser/ocr_words.hpp"
+
+#include "common/regex.hpp"
+
+namespace dxa {
+
+std::string repair_table_word(const std::string& text) {
+  // "2-Score", "2Z-Score'", "7 - score": the Z of a Z-score header, with stray marks after it.
+  static const regex z_score(R"(^(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core)[^\p{L}\p{N}]*$)");
+  if (const auto m = z_score.first(text)) {
+    return "Z" + m->groups[1].value_or("-") + m->groups[2].value_or("S") + "core";
+  }
+  // "Li-L4", "11-13", "LI-L3": a spine range, whose L and 1 look alike. Both ends must be an
+  // L or a look-alike of one before a digit 1-5: "12-13" is no number, so nothing is lost.
+  static const regex range(
+      R"(^[Ll1I|!]([1-5lIi|!])\s?[-\x{2013}\x{2014}]\s?[Ll1I|!]([1-5lIi|!])$)");
+  if (const auto m = range.first(text)) {
+    auto digit = [](std::string d) {
+      return d == "2" || d == "3" || d == "4" || d == "5" ? d : std::string("1");
+    };
+    const std::string fixed = "L" + digit(m->groups[1].value_or("")) + "-L" +
+                              digit(m->groups[2].value_or(""));
+    return fixed;
+  }
+  // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
+  static const regex l1(R"(^L[lIi|!]$)");
+  if (l1.search(text)) return "L1";
+  // "V3", "l/3", "|/3": the one-third radius row.
+  static const regex third(R"(^(?:[Vv]|[lI|\\]/?)3$)");
+  if (third.search(text)) return "1/3";
+  return repair_dates(text);
+}
+
+std::string repair_dates(const std::string& text) {
+  // "0802/2023", "08/022023": a date of two-digit month and day with one slash lost. Eight
+  // digits in this shape are nothing else on these screens.
+  static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
+  static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
+  std::string out;
+  std::size_t last = 0;
+  for (const regex* r : {&lost_first, &lost_second}) {
+    out.clear();
+    last = 0;
+    const std::string subject = r == &lost_first ? text : out.empty() ? text : out;
+    std::string result;
+    for (const auto& m : r->find_all(subject)) {
+      result.append(subject, last, m.start - last);
+      result += m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
+                m.groups[3].value_or("");
+      last = m.end;
+    }
+    result.append(subject, last);
+    if (result != subject) return result;
+  }
+  return text;
+}
+
+bool holds_table_word(const std::string& text) {
+  static const regex words(
+      R"(\b(?:BMD|BMC|[TZ]\s?-\s?score|Young-Adult|Age-Matched|Region|Neck|Total|Troch|Ward'?s|)"
+      R"(Shaft|Inter|Radius|Ulna|Femur|Hip|Spine|Forearm|Change|Previous|Baseline|Measured)\b)",
+      true);
+  return words.search(text);
+}
+
+}  // namespace dxa

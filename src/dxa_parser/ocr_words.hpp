@@ -1,0 +1,20 @@
+// Repairs of the few table words that Tesseract's English model reads as look-alikes at screen
+// sizes: the "Z" of "Z-score" as a "2", the "1" of a spine range as "l", "I" or "i", the
+// "1/3" of a forearm row as "V3". Only texts that are no number and no other word are changed.
+#pragma once
+
+#include <string>
+
+namespace dxa {
+
+// The text with a known look-alike misreading of a table word undone; otherwise unchanged.
+std::string repair_table_word(const std::string& text);
+
+// The text with a date whose one slash the engine lost ("0802/2023") written out again.
+std::string repair_dates(const std::string& text);
+
+// Whether the text holds a word of the results tables' own vocabulary (a header or row label
+// such as "BMD", "T-score", "Neck"): read as such, it is no chance reading of noise.
+bool holds_table_word(const std::string& text);
+
+}  // namespace dxa
