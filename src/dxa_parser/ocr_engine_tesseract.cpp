@@ -50,10 +50,12 @@ bool looks_numeric(const std::string& text) {
 
 // A number whose digits the page pass read partly as letters ("-L5" for -1.5): a minus-like
 // sign first, so no row label ("L1") is taken for one.
+// So is a number with a bracket among its digits ("4).2": a minus sign and a 0 read as one).
 bool looks_like_garbled_number(const std::string& text) {
-  static const dxa::regex pattern(
+  static const dxa::regex signed_letters(
       R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
-  return text.size() <= 12 && pattern.search(text) &&
+  static const dxa::regex bracketed(R"(^[-~]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
+  return text.size() <= 12 && (signed_letters.search(text) || bracketed.search(text)) &&
          text.find_first_of("0123456789") != std::string::npos;
 }
 

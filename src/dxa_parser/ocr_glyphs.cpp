@@ -110,8 +110,12 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
 
   // A minus sign: a flat dash at mid-height just left of the first digit, nothing between.
   const blob* dash = nullptr;
+  // (A serif foot of the first digit may reach under the dash's end: a little overlap is no
+  // obstacle.)
+  const double overlap_allowed = std::max(1.0, 0.2 * gh);
   for (const blob& b : blobs) {
-    if (b.right() > first_left) break;
+    if (b.x >= first_left) break;
+    if (b.right() > first_left + overlap_allowed) continue;
     const bool flat = b.h <= std::max(2.0, 0.3 * gh) && b.w >= std::max(2.0, 0.2 * gh) &&
                       b.w >= 1.5 * b.h;
     const bool mid = b.cy() >= glyph_top + 0.25 * gh && b.cy() <= glyph_top + 0.8 * gh;
@@ -123,6 +127,7 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   // reaching both above and below the run. (A digit's own flat strokes do not: the bar of a
   // 4 has its diagonal above it only.)
   l_int32 touching_dash_left = -1;
+  bool doubtful_four = false;
   if (!dash) {
     const blob& g = glyphs.front();
     const double flat_rows = std::max(2.0, 0.3 * gh);
@@ -147,6 +152,13 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
           break;
         }
       }
+    }
+    // A 4 whose crossbar runs out well left of its diagonal: a minus sign may have merged
+    // into the bar, and the ink cannot tell "-4" from "4". (When the engine read a minus
+    // sign there, the two agree.)
+    if (touching_dash_left < 0 && junk != "-" && digits.front() == '4' &&
+        static_cast<double>(run) >= std::max(3.0, 0.3 * gh)) {
+      doubtful_four = true;
     }
   }
 
@@ -176,7 +188,7 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
     }
   }
 
-  if (touching_minus) *touching_minus = touching_dash_left >= 0;
+  if (touching_minus) *touching_minus = touching_dash_left >= 0 || doubtful_four;
   if (!dash && touching_dash_left < 0 && !dot_added) return false;
   const bool had_minus = junk == "-";
   if (dash || touching_dash_left >= 0) {

@@ -15,8 +15,9 @@ namespace dxa {
 // a number, adds a minus sign or a decimal point that the ink shows and the text lacks,
 // replacing any quote or dash that stood for the sign, and widens the box over the sign.
 // Returns true when it changed the line.
-// `touching_minus`, when given, is set when the minus sign found touches the first digit: the
-// engine then read the two as one glyph, and its first digit is in doubt.
+// `touching_minus`, when given, is set when the minus sign found touches the first digit (the
+// engine then read the two as one glyph, and its first digit is in doubt), or when a 4's
+// crossbar runs out so far left that a minus sign may have merged into it.
 // `split_diagonals`: glyphs are parted where they touch only corner to corner, as a decimal
 // point at 6-8 px touches the next digit's faint fringe.
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit,

@@ -22,6 +22,21 @@ std::string repair_table_word(const std::string& text) {
                               digit(m->groups[2].value_or(""));
     return fixed;
   }
+  // "l4-", "L2 -": a chart's tick number (1.4, 1.2) with its tick mark, whose 1 reads as an
+  // L; a row label never ends in a dash.
+  static const regex tick(R"(^[LlI|]([0-9])\s?[-\x{2013}\x{2014}]$)");
+  if (const auto m = tick.first(text)) return "1" + m->groups[1].value_or("") + "-";
+  // "L113", "LLL4": a spine range whose hyphen was lost. An L must be among the letters, so
+  // that a number with its decimal point lost ("1121") is never taken for one.
+  static const regex joined_range(R"(^([Ll1I|])([1-5lLI|])([Ll1I|])([1-5])$)");
+  if (const auto m = joined_range.first(text)) {
+    const std::string a = m->groups[1].value_or(""), c = m->groups[3].value_or("");
+    if (a == "L" || a == "l" || c == "L" || c == "l") {
+      const std::string d = m->groups[2].value_or("");
+      const std::string first = d == "2" || d == "3" || d == "4" || d == "5" ? d : "1";
+      return "L" + first + "-L" + m->groups[4].value_or("");
+    }
+  }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
   if (l1.search(text)) return "L1";
@@ -36,23 +51,20 @@ std::string repair_dates(const std::string& text) {
   // digits in this shape are nothing else on these screens.
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
-  std::string out;
-  std::size_t last = 0;
+  std::string out = text;
   for (const regex* r : {&lost_first, &lost_second}) {
-    out.clear();
-    last = 0;
-    const std::string subject = r == &lost_first ? text : out.empty() ? text : out;
     std::string result;
-    for (const auto& m : r->find_all(subject)) {
-      result.append(subject, last, m.start - last);
+    std::size_t last = 0;
+    for (const auto& m : r->find_all(out)) {
+      result.append(out, last, m.start - last);
       result += m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
                 m.groups[3].value_or("");
       last = m.end;
     }
-    result.append(subject, last);
-    if (result != subject) return result;
+    result.append(out, last);
+    out = std::move(result);
   }
-  return text;
+  return out;
 }
 
 bool holds_table_word(const std::string& text) {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
