@@ -55,7 +55,10 @@ bool looks_like_garbled_number(const std::string& text) {
   static const dxa::regex signed_letters(
       R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
   static const dxa::regex bracketed(R"(^[-~]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
-  return text.size() <= 12 && (signed_letters.search(text) || bracketed.search(text)) &&
+  // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851).
+  static const dxa::regex lettered(R"(^(?=.*[QODSIlBZo|])[0-9QODSIlBZo|]+[.,][0-9QODSIlBZo|]+$)");
+  return text.size() <= 12 &&
+         (signed_letters.search(text) || bracketed.search(text) || lettered.search(text)) &&
          text.find_first_of("0123456789") != std::string::npos;
 }
 
@@ -270,7 +273,15 @@ class tesseract_engine final : public ocr_engine {
       ocr_line& line = lines[job.line];
       const reread_result& r = results[k];
       if (!job.numeric) {
-        if (r.found && r.confidence > line.confidence) take(r, line);
+        if (r.found && r.confidence > line.confidence) {
+          // Read alone, the "label" turns out a number with letters among its digits ("Q.8SI"
+          // for 0.851): a number cell no reading can be trusted for.
+          if (looks_like_garbled_number(r.text)) {
+            line.text = unreadable_text;
+          } else {
+            take(r, line);
+          }
+        }
         continue;
       }
       const bool valid = r.found && is_number(r.text) && r.confidence >= 0.5;
@@ -438,10 +449,6 @@ class tesseract_engine final : public ocr_engine {
     out.right = r;
     out.bottom = b;
     out.found = true;
-    if (std::getenv("DXA_OCR_TRACE")) {
-      std::cerr << "reread\t" << (job.numeric ? "num\t" : "lab\t") << out.text << "\t"
-                << out.confidence << "\n";
-    }
     return out;
   }
 

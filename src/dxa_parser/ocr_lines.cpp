@@ -133,6 +133,12 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
   });
   std::stable_sort(words.begin(), words.end(),
                    [](const ocr_word& a, const ocr_word& b) { return a.left < b.left; });
+  // A word of bars is a grid line the eraser missed: it parts the words either side of it as
+  // a found rule does.
+  std::vector<ocr_rule> all_rules = rules;
+  for (const ocr_word& w : words) {
+    if (holds_bar(w.text)) all_rules.push_back(ocr_rule{(w.left + w.right) / 2, w.top, w.bottom});
+  }
 
   std::vector<chain> chains;
   for (const ocr_word& w : words) {
@@ -145,7 +151,7 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
       if (overlap(c.top, c.bottom, w.top, w.bottom) < 0.5 * std::min(c.bottom - c.top, h)) continue;
       const double gap = w.left - c.right;
       if (gap < -0.5 * ref_h || gap > max_word_gap_ratio * ref_h) continue;
-      if (rule_between(rules, c.right - 1, w.left + 1, cy)) continue;
+      if (rule_between(all_rules, c.right - 1, w.left + 1, cy)) continue;
       if (!may_follow(*c.words.back(), w)) continue;
       if (!best || gap < best_gap) {
         best = &c;

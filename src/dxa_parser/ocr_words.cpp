@@ -40,6 +40,10 @@ std::string repair_table_word(const std::string& text) {
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
   if (l1.search(text)) return "L1";
+  // "LA", "LS", "LZ": a lumbar label whose digit reads as its look-alike letter.
+  if (text == "LA") return "L4";
+  if (text == "LS") return "L5";
+  if (text == "LZ") return "L2";
   // "V3", "l/3", "|/3": the one-third radius row.
   static const regex third(R"(^(?:[Vv]|[lI|\\]/?)3$)");
   if (third.search(text)) return "1/3";

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/regex.hpp"
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/ocr_engine.hpp"
 #include "dxa_parser/ocr_tesseract.hpp"
@@ -71,6 +72,31 @@ TEST_F(ocr_engine_test, reads_every_cell_as_one_line_in_capture_pixels) {
       EXPECT_EQ(found->text, want.text) << name;
       EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
       EXPECT_LE(found->confidence, 1.0) << name << ": " << want.text;
+    }
+  }
+}
+
+// Faces and layouts the page pass misreads: light text touching the edge of a tight accent
+// strip, bold serif lumbar labels ("14" for L4), small serif digits whose minus sign touches a
+// 0 (read as a 4). Labels must be read exactly; a number cell may be left unreadable ("?",
+// which gives no value) but never read as another number or with another sign.
+TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
+  static const dxa::regex number(R"(^-?[0-9]+(\.[0-9]+)?$)");
+  for (const std::string name : {"title_strip", "bold_lumbar", "serif_minus"}) {
+    const auto lines = read(name);
+    for (const truth_cell& want : read_truth(name)) {
+      const ocr_line* found = nullptr;
+      for (const ocr_line& l : lines) {
+        if (std::abs(cx(l) - want.cx) <= 4 && std::abs(cy(l) - want.cy) <= 4) found = &l;
+      }
+      ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
+      EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
+      if (number.search(want.text)) {
+        EXPECT_TRUE(found->text == want.text || found->text == "?")
+            << name << ": " << want.text << " read as " << found->text;
+      } else {
+        EXPECT_EQ(found->text, want.text) << name;
+      }
     }
   }
 }

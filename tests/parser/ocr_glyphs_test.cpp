@@ -95,5 +95,71 @@ TEST(ocr_glyphs, box_grows_over_a_restored_minus_and_stops_at_the_left_limit) {
   EXPECT_EQ(near.text, "18");
 }
 
+TEST(ocr_glyphs, a_minus_merged_into_the_bar_of_a_4_puts_the_digit_in_doubt) {
+  // A 4 drawn as its stem, its diagonal's foot and a crossbar at y 16; `bar_left` is where the
+  // bar starts: at the diagonal for a plain 4, well left of it when a minus sign merged in.
+  auto four = [](int bar_left) {
+    return std::vector<rect>{{34, 10, 1, 10}, {30, 12, 1, 4}, {bar_left, 16, 36 - bar_left, 1}};
+  };
+  struct case_t {
+    const char* what;
+    int bar_left;
+    std::string text;
+    bool doubtful;
+  };
+  const std::vector<case_t> cases = {
+      {"plain 4", 30, "4", false},
+      {"bar runs out left, no minus read", 25, "4", true},
+      {"bar runs out left, the engine read the minus", 25, "-4", false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(four(c.bar_left));
+    ocr_line l = line(c.text, c.bar_left, 37);
+    bool touching = false;
+    check_number_glyphs(pix.get(), l, 0, &touching);
+    EXPECT_EQ(touching, c.doubtful) << c.what;
+  }
+}
+
+TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    bool is_l;
+  };
+  const std::vector<case_t> cases = {
+      {"L: stem at the left, foot to the right", {{20, 10, 2, 10}, {22, 18, 5, 2}}, true},
+      {"serif 1: foot even on both sides", {{23, 10, 2, 10}, {20, 18, 8, 2}}, false},
+      {"sans 1: a bare stem with a flag", {{23, 10, 2, 10}, {21, 11, 2, 1}}, false},
+      {"E: arms through the middle", {{20, 10, 2, 10}, {22, 10, 5, 1}, {22, 14, 4, 1},
+                                      {22, 18, 5, 2}}, false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(first_glyph_is_capital_l(pix.get(), line("L4", 20, 28)), c.is_l) << c.what;
+  }
+}
+
+TEST(ocr_glyphs, box_fits_the_ink_as_truth_boxes_are_drawn) {
+  // Ink from x 30 to 39, y 12 to 19 with a faint fringe (grey 230) that does not count.
+  pix_ptr pix = cell({{30, 12, 10, 8, 40}, {29, 11, 12, 1, 230}});
+  ocr_line loose = line("0.812", 27, 42);
+  loose.box[0].y = loose.box[1].y = 9;
+  loose.box[2].y = loose.box[3].y = 22;
+  fit_box_to_ink(pix.get(), loose);
+  EXPECT_EQ(loose.box[0].x, 30);
+  EXPECT_EQ(loose.box[0].y, 12);
+  EXPECT_EQ(loose.box[2].x, 40);  // right and bottom exclusive
+  EXPECT_EQ(loose.box[2].y, 20);
+  EXPECT_EQ(loose.box[3].x, 30);
+  EXPECT_EQ(loose.box[1].y, 12);
+
+  // No ink under the box: the engine's box stands.
+  ocr_line blank = line("x", 60, 70);
+  fit_box_to_ink(pix.get(), blank);
+  EXPECT_EQ(blank.box[0].x, 60);
+  EXPECT_EQ(blank.box[2].x, 70);
+}
+
 }  // namespace
 }  // namespace dxa

@@ -46,6 +46,23 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
       {"a minus sign word joins its number",
        {{20, 104, 24, 106, "-", 80}, word("1.6", 25, 40)}, {}, {"- 1.6"}},
       {"empty words are dropped", {word(" ", 10, 20), word("L1", 30, 40)}, {}, {"L1"}},
+      // grid lines the eraser missed come back as words of bars; they part cells
+      {"a bar word between close headers splits them and goes",
+       {word("BMD", 10, 30), word("(g/cm2)", 33, 60), word("|", 63, 65),
+        word("Young-Adult", 68, 110)},
+       {},
+       {"BMD (g/cm2)", "Young-Adult"}},
+      {"bars and tildes between headers split them and go",
+       {word("AM%", 10, 30), word("_~", 33, 40), word("Z-score", 43, 80)}, {},
+       {"AM%", "Z-score"}},
+      {"a long dash before a header is no part of it",
+       {word("\u2014", 10, 16), word("Age-Matched", 19, 70)}, {}, {"\u2014", "Age-Matched"}},
+      {"a spaced hyphen stays inside its header",
+       {word("T", 10, 16), word("-", 19, 23), word("Score", 26, 60)}, {}, {"T - Score"}},
+      {"a tilde before a number joins it",
+       {word("~", 10, 14), word("1.3", 16, 30)}, {}, {"~ 1.3"}},
+      {"a bar glued to the front of a word goes",
+       {word("\u00A7Age-Matched", 10, 70)}, {}, {"Age-Matched"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texts(group_words_into_lines(c.words, c.rules)), c.want) << c.what;
