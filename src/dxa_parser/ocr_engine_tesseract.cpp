@@ -123,6 +123,15 @@ bool doubtful_label(const ocr_line& line) {
   return line.confidence < 0.75 && line.text.size() <= 12;
 }
 
+// A column header word the page pass garbled ("Bi D" for BMD, "'. Score" for T-Score): a lost
+// BMD or T-/Z-score header sends a row's cell lookup to the neighbouring column, so such
+// words are read again alone.
+bool may_be_header_word(const ocr_line& line) {
+  static const dxa::regex pattern(R"(^(?:B\S{0,2}\s?[A-Z0-9]|\S{0,3}\s?-?\s?[Ss]core)$)");
+  return line.confidence < 0.9 && line.text.size() <= 12 && !holds_table_word(line.text) &&
+         pattern.search(line.text);
+}
+
 // What the second readings found out about one line.
 struct reread_note {
   bool confirmed = false;      // a re-read, a third reading or the ink confirmed its text
@@ -241,6 +250,7 @@ class tesseract_engine final : public ocr_engine {
   struct reread_job {
     std::size_t line = 0;
     bool numeric = false;
+    bool header = false;  // a garbled column header word: only a header word replaces it
     l_int32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // crop, native pixels (exclusive ends)
     double scale = 1;
     l_int32 px = 0, py = 0, pw = 0, ph = 0;  // where its scaled crop sits in the strip
@@ -264,7 +274,24 @@ class tesseract_engine final : public ocr_engine {
     std::vector<reread_job> jobs = plan_rereads(page, lines);
     if (jobs.empty()) return;
     std::vector<reread_result> results(jobs.size());
-    read_strip(page, jobs, results, 1.0, "strip.png");
+    {
+      // Header words are often bold, and taller than the body text: the grid-line eraser may
+      // take a stem for a rule, and the binarisation of the cell strip breaks their strokes
+      // up. They are read grey and unerased, in a strip of their own.
+      std::vector<reread_job> cells, headers;
+      std::vector<std::size_t> cells_of, headers_of;
+      for (std::size_t k = 0; k < jobs.size(); ++k) {
+        (jobs[k].header ? headers : cells).push_back(jobs[k]);
+        (jobs[k].header ? headers_of : cells_of).push_back(k);
+      }
+      std::vector<reread_result> cell_results(cells.size()), header_results(headers.size());
+      if (!cells.empty()) read_strip(page, cells, cell_results, 1.0, "strip.png");
+      if (!headers.empty()) {
+        read_strip(page, headers, header_results, 1.0, "strip_headers.png", false);
+      }
+      for (std::size_t i = 0; i < cells.size(); ++i) results[cells_of[i]] = cell_results[i];
+      for (std::size_t i = 0; i < headers.size(); ++i) results[headers_of[i]] = header_results[i];
+    }
 
     std::vector<reread_job> disputed;
     std::vector<std::size_t> disputed_of;
@@ -272,6 +299,10 @@ class tesseract_engine final : public ocr_engine {
       const reread_job& job = jobs[k];
       ocr_line& line = lines[job.line];
       const reread_result& r = results[k];
+      if (job.header) {
+        if (r.found && holds_table_word(r.text)) take(r, line);
+        continue;
+      }
       if (!job.numeric) {
         if (r.found && r.confidence > line.confidence) {
           // Read alone, the "label" turns out a number with letters among its digits ("Q.8SI"
@@ -323,9 +354,10 @@ class tesseract_engine final : public ocr_engine {
 
   // Reads every job's crop of one strip (scaled `zoom` times the usual re-read size).
   void read_strip(const prepared_page& page, std::vector<reread_job> jobs,
-                  std::vector<reread_result>& results, double zoom, const char* debug_name) {
+                  std::vector<reread_result>& results, double zoom, const char* debug_name,
+                  bool binarise = true) {
     for (reread_job& job : jobs) job.scale = std::clamp(job.scale * zoom, 2.0, 10.0);
-    pix_ptr strip = build_strip(page, jobs);
+    pix_ptr strip = build_strip(page, jobs, binarise);
     if (!options_.debug_prefix.empty()) {
       pixWrite((options_.debug_prefix + debug_name).c_str(), strip.get(), IFF_PNG);
     }
@@ -355,9 +387,10 @@ class tesseract_engine final : public ocr_engine {
       const bool numeric = options_.reread_numbers &&
                            (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
                            !may_be_lumbar_label(line.text, line.confidence);
-      const bool label = options_.reread_labels && !numeric &&
+      const bool header = options_.reread_labels && !numeric && may_be_header_word(line);
+      const bool label = options_.reread_labels && !numeric && !header &&
                          (doubtful_label(line) || may_be_lumbar_label(line.text, line.confidence));
-      if (!numeric && !label) continue;
+      if (!numeric && !label && !header) continue;
       const double left = line.box[0].x, top = line.box[0].y;
       const double right = line.box[2].x, bottom = line.box[2].y;
       const double h = bottom - top;
@@ -367,6 +400,7 @@ class tesseract_engine final : public ocr_engine {
       reread_job job;
       job.line = i;
       job.numeric = numeric;
+      job.header = header;
       job.x0 = std::clamp(static_cast<l_int32>(std::floor(crop_left)), 0, width);
       job.x1 = std::clamp(static_cast<l_int32>(std::ceil(right + 2)), 0, width);
       job.y0 = std::clamp(static_cast<l_int32>(std::floor(top - 2)), 0, height);
@@ -378,13 +412,15 @@ class tesseract_engine final : public ocr_engine {
     return jobs;
   }
 
-  pix_ptr build_strip(const prepared_page& page, std::vector<reread_job>& jobs) const {
+  pix_ptr build_strip(const prepared_page& page, std::vector<reread_job>& jobs,
+                      bool binarise) const {
     constexpr l_int32 pad = 16;
     std::vector<pix_ptr> crops;
     l_int32 strip_w = 0, strip_h = pad;
     for (reread_job& job : jobs) {
       BOX* box = boxCreate(job.x0, job.y0, job.x1 - job.x0, job.y1 - job.y0);
-      pix_ptr crop(pixClipRectangle(page.native.get(), box, nullptr));
+      pix_ptr crop(pixClipRectangle(binarise ? page.native.get() : page.unruled.get(), box,
+                                    nullptr));
       boxDestroy(&box);
       if (!crop) throw std::runtime_error("OCR re-read: cannot crop a cell");
       pix_ptr scaled(pixScaleGrayLI(crop.get(), static_cast<l_float32>(job.scale),
@@ -413,6 +449,7 @@ class tesseract_engine final : public ocr_engine {
       job.pw += pad;
       job.ph += pad;
     }
+    if (!binarise) return strip;
     // Binarised: measured better than grey for these single-line reads.
     pix_ptr binary(pixThresholdToBinary(strip.get(), 170));
     if (!binary) throw std::runtime_error("OCR re-read: cannot binarise the cells");

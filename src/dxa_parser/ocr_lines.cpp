@@ -63,6 +63,17 @@ bool made_of(const std::string& text, std::initializer_list<const std::vector<st
 
 bool is_bar_word(const std::string& text) { return made_of(text, {&bar_marks()}); }
 
+// "=" and "+" that the engine makes of the empty gap between two table columns ("BMD =
+// Young-Adult + Age-Matched", "Upper Neck Right = 0.658"): stepping stones that chain two
+// cells into one line and lose a column header. (Read tight against its neighbours, the same
+// mark may be a misread glyph, "+ - Score" for "T - Score", and stays.)
+const std::vector<std::string>& gap_marks() {
+  static const std::vector<std::string> marks = {"=", "+"};
+  return marks;
+}
+
+bool is_gap_word(const std::string& text) { return made_of(text, {&gap_marks()}); }
+
 // Bars and dashes together: noise when it holds a bar, a sign or an edge when it does not.
 bool is_junk_word(const std::string& text) { return made_of(text, {&bar_marks(), &dash_marks()}); }
 
@@ -97,6 +108,10 @@ void strip_leading_bars(std::string& text) {
       }
     }
   }
+  // A dash between the bar and the word ("_-Young-Adult") is the same edge.
+  if (i > 0) {
+    while (i < text.size() && text[i] == '-') ++i;
+  }
   if (i > 0 && i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
     text.erase(0, i);
   }
@@ -106,6 +121,47 @@ bool rule_between(const std::vector<ocr_rule>& rules, double x0, double x1, doub
   return std::any_of(rules.begin(), rules.end(), [&](const ocr_rule& r) {
     return r.x >= x0 && r.x <= x1 && cy >= r.top && cy <= r.bottom;
   });
+}
+
+chain chain_of(std::vector<const ocr_word*> words) {
+  chain c;
+  c.left = c.top = 1e18;
+  c.right = c.bottom = -1e18;
+  for (const ocr_word* w : words) {
+    c.left = std::min(c.left, w->left);
+    c.top = std::min(c.top, w->top);
+    c.right = std::max(c.right, w->right);
+    c.bottom = std::max(c.bottom, w->bottom);
+    c.text_height = std::max(c.text_height, w->bottom - w->top);
+  }
+  c.words = std::move(words);
+  return c;
+}
+
+// Parts a chain at every gap mark that bridges what would be a column gap without it, and
+// drops a gap mark left at a chain's end, where it joins nothing. (A gap mark alone is
+// dropped with the bars.)
+void split_at_gap_marks(const chain& c, std::vector<chain>& out) {
+  std::vector<const ocr_word*> part;
+  const std::size_t n = c.words.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const ocr_word* w = c.words[i];
+    if (n > 1 && is_gap_word(w->text)) {
+      const bool last = i + 1 == n;
+      const bool bridges =
+          !last && !part.empty() &&
+          c.words[i + 1]->left - part.back()->right > max_word_gap_ratio * c.text_height;
+      if (last || bridges) {
+        if (bridges) {
+          out.push_back(chain_of(std::move(part)));
+          part.clear();
+        }
+        continue;
+      }
+    }
+    part.push_back(w);
+  }
+  if (!part.empty()) out.push_back(chain_of(std::move(part)));
 }
 
 ocr_line make_line(const chain& c) {
@@ -170,10 +226,17 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
     }
   }
 
+  std::vector<chain> parted;
+  parted.reserve(chains.size());
+  for (const chain& c : chains) split_at_gap_marks(c, parted);
+
   std::vector<ocr_line> lines;
-  lines.reserve(chains.size());
-  for (const chain& c : chains) {
-    if (c.words.size() == 1 && holds_bar(c.words.front()->text)) continue;
+  lines.reserve(parted.size());
+  for (const chain& c : parted) {
+    if (c.words.size() == 1 &&
+        (holds_bar(c.words.front()->text) || is_gap_word(c.words.front()->text))) {
+      continue;
+    }
     lines.push_back(make_line(c));
   }
   sort_reading_order(lines);

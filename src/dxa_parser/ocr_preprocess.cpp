@@ -75,6 +75,7 @@ int invert_dark_regions(PIX* gray) {
                            "dark region fill");
   // Holes too big to be text: light panels framed by a dark one, never inverted.
   pix_ptr big_holes;
+  pix_ptr text_holes;
   {
     pix_ptr holes = checked(pixHolesByFilling(region.get(), 8), "dark region holes");
     // Text-high holes only, however long: a line of light text is one wide hole once the
@@ -85,6 +86,7 @@ int invert_dark_regions(PIX* gray) {
                             "dark region hole sizes");
     big_holes = checked(pixSubtract(nullptr, holes.get(), small.get()), "dark region panels");
     pixOr(region.get(), region.get(), small.get());
+    text_holes = std::move(small);
   }
 
   PIXA* parts = nullptr;
@@ -125,7 +127,26 @@ int invert_dark_regions(PIX* gray) {
       if (v > median + 60) lighter += hist[v];
       if (v < median - 60) darker += hist[v];
     }
-    if (median < dark_level && lighter > darker) {
+    // A bold dark glyph ("M" of a bold "BMD" header) has a solid core as a dark bar has, but
+    // is glyph-sized and encloses no light text; its anti-aliased edge is all that is
+    // lighter, and inverting it erases the glyph.
+    long enclosed = 0;
+    {
+      const l_uint32* tdata = pixGetData(text_holes.get());
+      const l_int32 twpl = pixGetWpl(text_holes.get());
+      for (l_int32 y = 0; y < bh && enclosed == 0; ++y) {
+        const l_uint32* tline = tdata + static_cast<std::ptrdiff_t>(by + y) * twpl;
+        const l_uint32* mline = mdata + static_cast<std::ptrdiff_t>(y) * mwpl;
+        for (l_int32 x = 0; x < bw; ++x) {
+          if (GET_DATA_BIT(mline, x) && GET_DATA_BIT(tline, bx + x)) {
+            ++enclosed;
+            break;
+          }
+        }
+      }
+    }
+    const bool glyph_like = enclosed == 0 && bw < 2 * bh && bh < 48;
+    if (median < dark_level && lighter > darker && !glyph_like) {
       // A bar or strip fills its box: the whole box is turned, so that light glyphs touching
       // its edge (a descender on a tight strip) are not left out as they are of the mask.
       long panel = 0;
@@ -227,6 +248,7 @@ prepared_page prepare_page(PIX* rgb, const ocr_options& options) {
     pixWrite((options.debug_prefix + "normalized.png").c_str(), norm.get(), IFF_PNG);
   }
   out.text_height = measure_text_height(norm.get());
+  out.unruled = checked(pixCopy(nullptr, norm.get()), "copy before rule erasing");
   if (options.remove_rules) out.rules = erase_rules(norm.get(), out.text_height);
   out.scale = options.scale > 0 ? options.scale : recognition_scale(out.text_height);
   pix_ptr scaled = checked(pixScaleGrayLI(norm.get(), static_cast<l_float32>(out.scale),

@@ -17,6 +17,8 @@ namespace dxa {
 struct prepared_page {
   pix_ptr image;                // 8 bpp, dark text on white, in recognition pixels
   pix_ptr native;               // the same before scaling, in capture pixels
+  pix_ptr unruled;              // `native` before grid lines were erased: the eraser may take
+                                // the stems of tall bold header glyphs for rules
   double scale = 1;             // recognition pixels per capture pixel
   std::vector<ocr_rule> rules;  // vertical grid lines, capture pixels
   double text_height = 0;       // measured typical glyph height, capture pixels (0: none found)

@@ -16,6 +16,7 @@
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/ocr_engine.hpp"
 #include "dxa_parser/ocr_tesseract.hpp"
+#include "dxa_parser/page.hpp"
 
 namespace fs = std::filesystem;
 
@@ -58,10 +59,11 @@ ocr_engine* ocr_engine_test::engine_ = nullptr;
 
 // Every cell of each screen is one line of its own, with its exact text (minus signs kept,
 // labels neither split nor glued to values, grid lines not read as glyphs, light text on dark
-// bars and shaded rows read), its centre within 3 capture pixels of the drawn text, and a
-// confidence that the extraction keeps (at least 0.1).
+// bars and shaded rows read, bold dark header words not mistaken for dark bars), its centre
+// within 3 capture pixels of the drawn text, and a confidence that the extraction keeps (at
+// least 0.1).
 TEST_F(ocr_engine_test, reads_every_cell_as_one_line_in_capture_pixels) {
-  for (const std::string name : {"minus_row", "hologic_grid", "shaded_rows"}) {
+  for (const std::string name : {"minus_row", "hologic_grid", "shaded_rows", "bold_header"}) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {
       const ocr_line* found = nullptr;
@@ -98,6 +100,38 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
         EXPECT_EQ(found->text, want.text) << name;
       }
     }
+  }
+}
+
+// Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
+// column header must stay a line of its own, or the BMD header is lost and a row's BMD is
+// looked up under its T-score.
+TEST_F(ocr_engine_test, column_headers_are_not_chained_across_column_gaps) {
+  const auto lines = read("gap_header");
+  for (const truth_cell& want : read_truth("gap_header")) {
+    const ocr_line* found = nullptr;
+    for (const ocr_line& l : lines) {
+      if (std::abs(cx(l) - want.cx) <= 3 && std::abs(cy(l) - want.cy) <= 3) found = &l;
+    }
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    if (want.text == "0.658") continue;  // shares its word with gap marks: may stay unread
+    EXPECT_GE(found->confidence, 0.1) << want.text;
+    // The superscript of "(g/cm²)" is beyond the English model; the rest must be exact.
+    if (want.text.starts_with("(g/cm")) {
+      EXPECT_TRUE(found->text.starts_with("(g/cm")) << found->text;
+    } else {
+      EXPECT_EQ(found->text, want.text);
+    }
+  }
+  const auto page = process_dxa_lines(lines, std::nullopt);
+  ASSERT_TRUE(page.has_value());
+  const auto items = nlohmann::json::parse(*page);
+  ASSERT_EQ(items.size(), 2u) << *page;
+  const std::vector<std::vector<double>> want = {{0.628, -3.1, -2.4}, {0.783, -1.8, -1.1}};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]["BMD"].get<double>(), want[i][0]) << *page;
+    EXPECT_EQ(items[i]["T-Score"].get<double>(), want[i][1]) << *page;
+    EXPECT_EQ(items[i]["Z-Score"].get<double>(), want[i][2]) << *page;
   }
 }
 
