@@ -220,11 +220,61 @@ class tesseract_engine final : public ocr_engine {
         line.confidence = std::max(line.confidence, 0.1);
       }
     }
+    reread_misshapen(page, lines);
     sort_reading_order(lines);
     return lines;
   }
 
  private:
+  // Both readings lost a point or a digit where the column's other cells agree on their
+  // decimals. Such a cell is read again at two larger scales; a reading with the column's
+  // shape replaces it, else it is unreadable rather than silently wrong. A percentage left
+  // unreadable takes its column with it: the risk value would otherwise be taken from the
+  // next percentage (the hip risk for the major one).
+  void reread_misshapen(const prepared_page& page, std::vector<ocr_line>& lines) {
+    const std::vector<misshapen_number> cells = find_misshapen_numbers(lines);
+    if (cells.empty()) return;
+    std::vector<reread_job> jobs;
+    std::vector<std::size_t> cell_of;
+    if (options_.reread_numbers) {
+      const std::vector<reread_job> all = plan_rereads(page, lines);
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        for (const reread_job& job : all) {
+          if (job.line == cells[c].line && job.numeric) {
+            jobs.push_back(job);
+            cell_of.push_back(c);
+          }
+        }
+      }
+    }
+    std::vector<bool> fixed(cells.size(), false);
+    for (double zoom : {1.5, 2.5}) {
+      if (jobs.empty()) break;
+      std::vector<reread_result> results(jobs.size());
+      read_strip(page, jobs, results, zoom, zoom < 2 ? "strip3.png" : "strip4.png");
+      for (std::size_t k = 0; k < jobs.size(); ++k) {
+        const misshapen_number& m = cells[cell_of[k]];
+        bool percent = false;
+        if (fixed[cell_of[k]] || !results[k].found) continue;
+        if (number_decimals(results[k].text, &percent) == m.decimals && percent == m.percent &&
+            starts_with_minus(results[k].text) == starts_with_minus(lines[m.line].text)) {
+          take(results[k], lines[m.line]);
+          lines[m.line].confidence = std::max(lines[m.line].confidence, 0.1);
+          fixed[cell_of[k]] = true;
+        }
+      }
+    }
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (fixed[c]) continue;
+      std::vector<std::size_t> blank{cells[c].line};
+      if (cells[c].percent) blank.insert(blank.end(), cells[c].column.begin(), cells[c].column.end());
+      for (std::size_t i : blank) {
+        lines[i].text = unreadable_text;
+        lines[i].confidence = std::max(lines[i].confidence, 0.1);
+      }
+    }
+  }
+
   std::vector<ocr_word> read_words(const prepared_page& page) {
     api_.SetPageSegMode(static_cast<tesseract::PageSegMode>(options_.page_seg_mode));
     api_.SetImage(page.image.get());

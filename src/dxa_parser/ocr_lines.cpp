@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <cstddef>
 #include <string>
@@ -266,6 +268,80 @@ void sort_reading_order(std::vector<ocr_line>& lines) {
                      [&](const ocr_line& a, const ocr_line& b) { return left(a) < left(b); });
     start = end;
   }
+}
+
+}  // namespace dxa
+
+namespace dxa {
+
+int number_decimals(const std::string& text, bool* percent) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t int_start = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == int_start) return -1;
+  int decimals = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    const std::size_t frac_start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == frac_start) return -1;
+    decimals = static_cast<int>(i - frac_start);
+  }
+  *percent = i < text.size() && text[i] == '%';
+  if (*percent) ++i;
+  return i == text.size() ? decimals : -1;
+}
+
+std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>& lines) {
+  struct cell {
+    int decimals = -1;
+    bool percent = false;
+    double left = 0, right = 0, centre = 0, height = 0;
+  };
+  std::vector<cell> cells(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    cell& c = cells[i];
+    c.decimals = number_decimals(lines[i].text, &c.percent);
+    c.left = lines[i].box[0].x;
+    c.right = lines[i].box[2].x;
+    c.height = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
+    c.centre = (lines[i].box[0].y + lines[i].box[2].y) / 2;
+  }
+  std::vector<misshapen_number> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const cell& c = cells[i];
+    if (c.decimals < 0) continue;
+    // Neighbours: clean numbers of like height in other rows a few rows away whose boxes
+    // share most of their width with this one (one column, however it is aligned).
+    misshapen_number m;
+    m.line = i;
+    m.decimals = -1;
+    bool unanimous = true;
+    for (std::size_t k = 0; k < lines.size() && unanimous; ++k) {
+      const cell& n = cells[k];
+      if (k == i || n.decimals < 0) continue;
+      const double h = std::max(c.height, n.height);
+      if (std::min(c.height, n.height) < 0.7 * h) continue;
+      const double dy = std::abs(n.centre - c.centre);
+      if (dy < 0.5 * h || dy > 10 * h) continue;
+      const double overlap = std::min(c.right, n.right) - std::max(c.left, n.left);
+      if (overlap < 0.5 * std::min(c.right - c.left, n.right - n.left)) continue;
+      if (m.column.empty()) {
+        m.decimals = n.decimals;
+        m.percent = n.percent;
+      } else if (n.decimals != m.decimals || n.percent != m.percent) {
+        unanimous = false;
+      }
+      m.column.push_back(k);
+    }
+    if (!unanimous || m.percent != c.percent || c.decimals >= m.decimals) continue;
+    const bool point_misplaced = c.decimals >= 1 && m.column.size() >= 2;
+    const bool point_lost_from_percent = c.percent && c.decimals == 0 && !m.column.empty() &&
+                                         std::atof(lines[i].text.c_str()) > 100;
+    if (point_misplaced || point_lost_from_percent) out.push_back(std::move(m));
+  }
+  return out;
 }
 
 }  // namespace dxa

@@ -2,6 +2,7 @@
 // label or column header, never a whole table row.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,26 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
 // Sorts lines into reading order: lines whose boxes share most of their height form one row;
 // rows from the top, lines in a row from the left.
 void sort_reading_order(std::vector<ocr_line>& lines);
+
+}  // namespace dxa
+
+namespace dxa {
+
+// Decimals of a clean number text ("-1.074" -> 3, "12%" -> 0, with *percent set when it ends
+// in "%"); -1 for any other text.
+int number_decimals(const std::string& text, bool* percent);
+
+// A number cell whose read text has fewer decimals than every neighbour in its column: a
+// point read in the wrong place ("0.74" among "d.ddd" BMDs, two or more neighbours), or a
+// percentage that lost its point ("168%" beside "4.7%"; a risk percentage never exceeds 100).
+// A text with no point at all is not one: the value rules put a field's point back ("-15").
+struct misshapen_number {
+  std::size_t line = 0;
+  int decimals = 0;                 // what the column's other cells have
+  bool percent = false;
+  std::vector<std::size_t> column;  // the neighbours that agree on it
+};
+
+std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>& lines);
 
 }  // namespace dxa

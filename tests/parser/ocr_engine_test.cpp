@@ -80,11 +80,12 @@ TEST_F(ocr_engine_test, reads_every_cell_as_one_line_in_capture_pixels) {
 
 // Faces and layouts the page pass misreads: light text touching the edge of a tight accent
 // strip, bold serif lumbar labels ("14" for L4), small serif digits whose minus sign touches a
-// 0 (read as a 4). Labels must be read exactly; a number cell may be left unreadable ("?",
-// which gives no value) but never read as another number or with another sign.
+// 0 (read as a 4), a risk percentage whose point is dropped ("168%"). Labels must be read
+// exactly; a number cell may be left unreadable ("?", which gives no value) but never read as
+// another number or with another sign.
 TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
-  static const dxa::regex number(R"(^-?[0-9]+(\.[0-9]+)?$)");
-  for (const std::string name : {"title_strip", "bold_lumbar", "serif_minus"}) {
+  static const dxa::regex number(R"(^-?[0-9]+(\.[0-9]+)?%?$)");
+  for (const std::string name : {"title_strip", "bold_lumbar", "serif_minus", "frax_point"}) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {
       const ocr_line* found = nullptr;

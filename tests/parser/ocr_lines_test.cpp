@@ -95,5 +95,79 @@ TEST(ocr_lines, reading_order_is_rows_from_the_top_then_left_to_right) {
             (std::vector<std::string>{"Region", "BMD", "Neck", "0.812", "-1.6", "Total"}));
 }
 
+
+// A cell line at (x, row) of a table with 30 px rows, 10 px text.
+ocr_line cell_at(const std::string& text, double x, int row, double width = 30) {
+  const double top = 20 + 30.0 * row;
+  return ocr_line{{ocr_point{x, top}, ocr_point{x + width, top}, ocr_point{x + width, top + 10},
+                   ocr_point{x, top + 10}},
+                  text, 0.9};
+}
+
+std::vector<std::size_t> misshapen_lines(const std::vector<ocr_line>& lines) {
+  std::vector<std::size_t> out;
+  for (const misshapen_number& m : find_misshapen_numbers(lines)) out.push_back(m.line);
+  return out;
+}
+
+TEST(ocr_lines, number_decimals_tell_a_clean_number_and_its_shape) {
+  struct row {
+    const char* text;
+    int decimals;
+    bool percent;
+  };
+  for (const row& r : {row{"1.074", 3, false}, row{"-1.5", 1, false}, row{"+0.4", 1, false},
+                       row{"074", 0, false}, row{"12.5%", 1, true}, row{"315%", 0, true}}) {
+    bool percent = !r.percent;
+    EXPECT_EQ(number_decimals(r.text, &percent), r.decimals) << r.text;
+    EXPECT_EQ(percent, r.percent) << r.text;
+  }
+  bool percent = false;
+  for (const char* text : {"?", "", "1.", ".5", "L1", "1/3", "1.2.3", "-", "12%%", "04/17/2023"}) {
+    EXPECT_EQ(number_decimals(text, &percent), -1) << text;
+  }
+}
+
+TEST(ocr_lines, a_cell_with_fewer_decimals_than_its_whole_column_is_misshapen) {
+  // BMD column: a point read in the wrong place.
+  std::vector<ocr_line> bmd = {cell_at("0.812", 100, 0), cell_at("0.74", 102, 1, 24),
+                               cell_at("0.905", 100, 2), cell_at("-1.6", 160, 1)};
+  const auto found = find_misshapen_numbers(bmd);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, 1u);
+  EXPECT_EQ(found[0].decimals, 3);
+  EXPECT_EQ(found[0].column, (std::vector<std::size_t>{0, 2}));
+
+  // FRAX block: a percentage that lost its point, one neighbour is enough.
+  EXPECT_EQ(misshapen_lines({cell_at("315%", 360, 0), cell_at("2.1%", 360, 1)}),
+            std::vector<std::size_t>{0});
+}
+
+TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
+  const std::vector<std::vector<ocr_line>> cases = {
+      // No point at all: the value rules put a T-score's point back.
+      {cell_at("-1.3", 100, 0), cell_at("-15", 100, 1), cell_at("-1.1", 100, 2)},
+      // One neighbour is too few for a column of plain numbers.
+      {cell_at("0.812", 100, 0), cell_at("0.74", 100, 1)},
+      // The neighbours disagree (an Age column under a T-score column).
+      {cell_at("-1.3", 100, 0), cell_at("0.74", 100, 1), cell_at("67", 100, 2)},
+      // A percentage of 100 or less may be a whole percent (YA %).
+      {cell_at("85%", 360, 0), cell_at("2.1%", 360, 1)},
+      // Neighbours in another column, or too far below, or of another text size.
+      {cell_at("0.812", 100, 0), cell_at("0.74", 160, 1), cell_at("0.905", 100, 2)},
+      {cell_at("0.74", 100, 0), cell_at("0.812", 100, 11), cell_at("0.905", 100, 12)},
+      {cell_at("0.74", 100, 0),
+       ocr_line{{ocr_point{100, 50}, ocr_point{130, 50}, ocr_point{130, 70}, ocr_point{100, 70}},
+                "0.812", 0.9},
+       ocr_line{{ocr_point{100, 80}, ocr_point{130, 80}, ocr_point{130, 100}, ocr_point{100, 100}},
+                "0.905", 0.9}},
+      // More decimals than the column is not a lost point.
+      {cell_at("-1.3", 100, 0), cell_at("-1.35", 100, 1), cell_at("-1.1", 100, 2)},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    EXPECT_TRUE(find_misshapen_numbers(cases[c]).empty()) << "case " << c;
+  }
+}
+
 }  // namespace
 }  // namespace dxa
