@@ -94,13 +94,8 @@ std::string trim(std::string_view s) {
 std::string to_lower(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0;
-    auto n = decode_one(s, i, cp);
-    if (n == 0) throw std::runtime_error("invalid UTF-8 at byte offset " + std::to_string(i));
+  for (char32_t cp : decode_utf8(s))
     append_utf8(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
-    i += n;
-  }
   return out;
 }
 

@@ -23,6 +23,7 @@
 
 #include "main/tray/overlay.hpp"
 #include "main/tray/ui_queue.hpp"
+#include "support/test_support.hpp"
 
 // Readable failure messages for the geometry types.
 inline void PrintTo(const QPoint& p, std::ostream* os) {
@@ -105,16 +106,6 @@ bool spin_until(const std::function<bool()>& done,
 // Processes events for the given time.
 void spin_for(std::chrono::milliseconds time);
 
-class temp_dir {
- public:
-  temp_dir();
-  ~temp_dir();
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing_support::temp_dir;
 
 }  // namespace dxa::tray::testing
