@@ -192,6 +192,10 @@ class tesseract_engine final : public ocr_engine {
               as_number.text.find('.') != std::string::npos) {
             lines[i].text = as_number.text;
             notes[i].confirmed = true;
+          } else if (in_number_column(lines, i)) {
+            // No point seen, yet the column is one of numbers: a point merged into a serif
+            // 1's foot. Its value ("1.3"? "13"?) is not to be guessed, nor read as 3.
+            lines[i].text = unreadable_text;
           }
         }
       }
@@ -205,7 +209,9 @@ class tesseract_engine final : public ocr_engine {
         line.text = unreadable_text;
       }
       fit_box_to_ink(page.native.get(), line);
-      if (may_be_lumbar_label(line.text, 0) && first_glyph_is_capital_l(page.native.get(), line)) {
+      // (Not in a column of numbers: a serif 1 with its foot is no L there.)
+      if (may_be_lumbar_label(line.text, 0) && first_glyph_is_capital_l(page.native.get(), line) &&
+          !in_number_column(lines, i)) {
         line.text = "L" + line.text.substr(1);
         notes[i].confirmed = true;
       }
@@ -220,6 +226,7 @@ class tesseract_engine final : public ocr_engine {
         line.confidence = std::max(line.confidence, 0.1);
       }
     }
+    repair_one_third_labels(lines);
     reread_misshapen(page, lines);
     sort_reading_order(lines);
     return lines;
@@ -257,7 +264,8 @@ class tesseract_engine final : public ocr_engine {
         bool percent = false;
         if (fixed[cell_of[k]] || !results[k].found) continue;
         if (number_decimals(results[k].text, &percent) == m.decimals && percent == m.percent &&
-            starts_with_minus(results[k].text) == starts_with_minus(lines[m.line].text)) {
+            starts_with_minus(results[k].text) == starts_with_minus(lines[m.line].text) &&
+            (!m.point_lost || digits_of(results[k].text) == digits_of(lines[m.line].text))) {
           take(results[k], lines[m.line]);
           lines[m.line].confidence = std::max(lines[m.line].confidence, 0.1);
           fixed[cell_of[k]] = true;
@@ -265,7 +273,7 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (fixed[c]) continue;
+      if (fixed[c] || cells[c].point_lost) continue;
       std::vector<std::size_t> blank{cells[c].line};
       if (cells[c].percent) blank.insert(blank.end(), cells[c].column.begin(), cells[c].column.end());
       for (std::size_t i : blank) {
@@ -383,18 +391,28 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     if (disputed.empty()) return;
-    std::vector<reread_result> third(disputed.size());
+    // Two more readings decide: one binarised at another scale, and one grey at a third with
+    // the whole model, as the page pass reads. The whitelisted readings share their mistakes
+    // (a serif 5 read as a 9 at every scale): they alone outvoting the page pass is not
+    // enough. A reading stands only when both agree with it.
+    std::vector<reread_result> third(disputed.size()), fourth(disputed.size());
     read_strip(page, disputed, third, 1.5, "strip2.png");
+    read_strip(page, disputed, fourth, 0.75, "strip2_grey.png", false, false);
     for (std::size_t d = 0; d < disputed.size(); ++d) {
       ocr_line& line = lines[disputed[d].line];
       const reread_result& second = results[disputed_of[d]];
-      const reread_result& t = third[d];
-      const bool valid = t.found && is_number(t.text);
-      if (valid && digits_of(t.text) == digits_of(second.text)) {
+      auto agree = [&](const std::string& text) {
+        for (const reread_result* r : {&third[d], &fourth[d]}) {
+          if (!r->found || !is_number(r->text) || digits_of(r->text) != digits_of(text)) {
+            return false;
+          }
+        }
+        return true;
+      };
+      if (agree(second.text)) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
-      } else if (valid && digits_of(t.text) == digits_of(line.text) &&
-                 !looks_like_garbled_number(line.text)) {
+      } else if (agree(line.text) && !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
       } else {
         line.text = unreadable_text;
@@ -403,9 +421,10 @@ class tesseract_engine final : public ocr_engine {
   }
 
   // Reads every job's crop of one strip (scaled `zoom` times the usual re-read size).
+  // `whitelist`: numbers are read with the digits-only whitelist (off: with the whole model).
   void read_strip(const prepared_page& page, std::vector<reread_job> jobs,
                   std::vector<reread_result>& results, double zoom, const char* debug_name,
-                  bool binarise = true) {
+                  bool binarise = true, bool whitelist = true) {
     for (reread_job& job : jobs) job.scale = std::clamp(job.scale * zoom, 2.0, 10.0);
     pix_ptr strip = build_strip(page, jobs, binarise);
     if (!options_.debug_prefix.empty()) {
@@ -415,7 +434,7 @@ class tesseract_engine final : public ocr_engine {
     api_.SetImage(strip.get());
     api_.SetSourceResolution(300);
     for (bool numeric : {true, false}) {
-      api_.SetVariable("tessedit_char_whitelist", numeric ? "0123456789-.%" : "");
+      api_.SetVariable("tessedit_char_whitelist", numeric && whitelist ? "0123456789-.%" : "");
       for (std::size_t k = 0; k < jobs.size(); ++k) {
         const reread_job& job = jobs[k];
         if (job.numeric != numeric) continue;

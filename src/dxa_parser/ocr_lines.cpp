@@ -321,6 +321,9 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
     for (std::size_t k = 0; k < lines.size() && unanimous; ++k) {
       const cell& n = cells[k];
       if (k == i || n.decimals < 0) continue;
+      // A pointless text is measured against the pointed neighbours only: the others may
+      // have lost theirs too (a trend column of "-11", "-13", "-1.0").
+      if (c.decimals == 0 && !c.percent && n.decimals == 0 && !n.percent) continue;
       const double h = std::max(c.height, n.height);
       if (std::min(c.height, n.height) < 0.7 * h) continue;
       const double dy = std::abs(n.centre - c.centre);
@@ -339,9 +342,38 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
     const bool point_misplaced = c.decimals >= 1 && m.column.size() >= 2;
     const bool point_lost_from_percent = c.percent && c.decimals == 0 && !m.column.empty() &&
                                          std::atof(lines[i].text.c_str()) > 100;
-    if (point_misplaced || point_lost_from_percent) out.push_back(std::move(m));
+    // Same digit count as the neighbours: the point dropped out, no digit with it.
+    auto digit_count = [&](std::size_t k) {
+      return std::count_if(lines[k].text.begin(), lines[k].text.end(),
+                           [](char ch) { return ch >= '0' && ch <= '9'; });
+    };
+    m.point_lost = !c.percent && c.decimals == 0 && !m.column.empty() &&
+                   std::all_of(m.column.begin(), m.column.end(),
+                               [&](std::size_t k) { return digit_count(k) == digit_count(i); });
+    if (point_misplaced || point_lost_from_percent || m.point_lost) out.push_back(std::move(m));
   }
   return out;
+}
+
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  const ocr_line& c = lines[i];
+  const double c_height = std::max(1.0, c.box[2].y - c.box[0].y);
+  const double c_centre = (c.box[0].y + c.box[2].y) / 2;
+  int numbers = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    bool percent = false;
+    if (k == i || number_decimals(n.text, &percent) < 1) continue;
+    const double n_height = std::max(1.0, n.box[2].y - n.box[0].y);
+    const double h = std::max(c_height, n_height);
+    if (std::min(c_height, n_height) < 0.7 * h) continue;
+    const double dy = std::abs((n.box[0].y + n.box[2].y) / 2 - c_centre);
+    if (dy < 0.5 * h || dy > 10 * h) continue;
+    const double overlap = std::min(c.box[2].x, n.box[2].x) - std::max(c.box[0].x, n.box[0].x);
+    if (overlap < 0.5 * std::min(c.box[2].x - c.box[0].x, n.box[2].x - n.box[0].x)) continue;
+    ++numbers;
+  }
+  return numbers >= 2;
 }
 
 }  // namespace dxa

@@ -53,14 +53,22 @@ int number_decimals(const std::string& text, bool* percent);
 // A number cell whose read text has fewer decimals than every neighbour in its column: a
 // point read in the wrong place ("0.74" among "d.ddd" BMDs, two or more neighbours), or a
 // percentage that lost its point ("168%" beside "4.7%"; a risk percentage never exceeds 100).
-// A text with no point at all is not one: the value rules put a field's point back ("-15").
+// A text with no point at all, among neighbours with as many digits and a point, is one too
+// (`point_lost`), of a milder kind: the value rules put a field's point back ("-15"), but the
+// text itself may be a row's label (a trend row's change value is matched as text), so it is
+// worth a re-read; it is never left unreadable for it.
 struct misshapen_number {
   std::size_t line = 0;
   int decimals = 0;                 // what the column's other cells have
   bool percent = false;
+  bool point_lost = false;
   std::vector<std::size_t> column;  // the neighbours that agree on it
 };
 
 std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>& lines);
+
+// Whether line `i` sits in a column of numbers: at least two clean numbers with a point, of
+// like height, a few rows above or below it, share most of its width. A row label never does.
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i);
 
 }  // namespace dxa

@@ -1,5 +1,8 @@
 #include "dxa_parser/ocr_words.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/regex.hpp"
 
 namespace dxa {
@@ -37,6 +40,19 @@ std::string repair_table_word(const std::string& text) {
       return "L" + first + "-L" + m->groups[4].value_or("");
     }
   }
+  // "Trend: Li-L4": a spine range inside a heading, its 1 read as a letter.
+  static const regex inner_range(R"((?<![\p{L}\p{N}])L[lIi|!](?=\s?-\s?L[1-5](?![\p{L}\p{N}])))");
+  if (text.size() > 5 && inner_range.search(text)) {
+    std::string result;
+    std::size_t last = 0;
+    for (const auto& m : inner_range.find_all(text)) {
+      result.append(text, last, m.start - last);
+      result += "L1";
+      last = m.end;
+    }
+    result.append(text, last);
+    return repair_dates(result);
+  }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
   if (l1.search(text)) return "L1";
@@ -51,11 +67,25 @@ std::string repair_table_word(const std::string& text) {
 }
 
 std::string repair_dates(const std::string& text) {
-  // "0802/2023", "08/022023": a date of two-digit month and day with one slash lost. Eight
-  // digits in this shape are nothing else on these screens.
+  // "08 /29 /2016": a date whose slashes the engine spaced off its digits, as it does at a
+  // narrow serif slash; a spaced date matches no date pattern, and the next exam's date
+  // would be taken for the previous one.
+  static const regex spaced(R"((?<![\d/.])(\d{1,2}) ?/ ?(\d{1,2}) ?/ ?(\d{4})(?![\d/.]))");
+  std::string out = text;
+  if (text.find(' ') != std::string::npos) {
+    std::string result;
+    std::size_t last = 0;
+    for (const auto& m : spaced.find_all(text)) {
+      result.append(text, last, m.start - last);
+      result += m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
+                m.groups[3].value_or("");
+      last = m.end;
+    }
+    result.append(text, last);
+    out = std::move(result);
+  }
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
-  std::string out = text;
   for (const regex* r : {&lost_first, &lost_second}) {
     std::string result;
     std::size_t last = 0;
@@ -77,6 +107,27 @@ bool holds_table_word(const std::string& text) {
       R"(Shaft|Inter|Radius|Ulna|Femur|Hip|Spine|Forearm|Change|Previous|Baseline|Measured)\b)",
       true);
   return words.search(text);
+}
+
+int repair_one_third_labels(std::vector<ocr_line>& lines) {
+  static const regex lost_slash(R"(^[1lI|]\s?[|\\/]?\s?3$)");
+  static const regex sibling(R"(^(?:UD|Mid|MID)$)");
+  int changed = 0;
+  for (ocr_line& line : lines) {
+    if (line.text == "1/3" || !lost_slash.search(line.text)) continue;
+    const double h = std::max(1.0, line.box[2].y - line.box[0].y);
+    const bool in_label_column = std::any_of(lines.begin(), lines.end(), [&](const ocr_line& o) {
+      const double dy = o.box[0].y - line.box[0].y;
+      return &o != &line && sibling.search(o.text) && dy > 0.5 * h && dy < 10 * h &&
+             std::fabs(o.box[0].x - line.box[0].x) <= std::max(3.0, 0.6 * h);
+    });
+    if (in_label_column) {
+      line.text = "1/3";
+      line.confidence = std::max(line.confidence, 0.1);  // a repaired label keeps its row
+      ++changed;
+    }
+  }
+  return changed;
 }
 
 }  // namespace dxa

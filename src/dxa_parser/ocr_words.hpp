@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "dxa_parser/ocr_engine.hpp"
 
 namespace dxa {
 
@@ -16,5 +19,11 @@ std::string repair_dates(const std::string& text);
 // Whether the text holds a word of the results tables' own vocabulary (a header or row label
 // such as "BMD", "T-score", "Neck"): read as such, it is no chance reading of noise.
 bool holds_table_word(const std::string& text);
+
+// The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3"):
+// at 11-13 px the slash touches both digits. "13" alone may be a value, so only a text in the
+// row-label column of a forearm table is changed: one whose left edge lines up with an "UD"
+// or "Mid" label a few rows below it. Returns how many lines it changed.
+int repair_one_third_labels(std::vector<ocr_line>& lines);
 
 }  // namespace dxa

@@ -143,10 +143,32 @@ TEST(ocr_lines, a_cell_with_fewer_decimals_than_its_whole_column_is_misshapen) {
             std::vector<std::size_t>{0});
 }
 
+TEST(ocr_lines, a_cell_that_lost_its_point_is_misshapen_of_the_milder_kind) {
+  // A trend column where two cells lost their point: each is measured against the pointed
+  // neighbour only, and both are found.
+  const std::vector<ocr_line> trend = {cell_at("-11", 100, 0), cell_at("-13", 100, 1),
+                                       cell_at("-1.0", 100, 2)};
+  const auto found = find_misshapen_numbers(trend);
+  ASSERT_EQ(found.size(), 2u);
+  for (const misshapen_number& m : found) {
+    EXPECT_TRUE(m.point_lost);
+    EXPECT_EQ(m.decimals, 1);
+    EXPECT_EQ(m.column, std::vector<std::size_t>{2});
+  }
+  // A point read in the wrong place is not of that kind.
+  const auto misplaced = find_misshapen_numbers(
+      {cell_at("0.812", 100, 0), cell_at("0.74", 100, 1), cell_at("0.905", 100, 2)});
+  ASSERT_EQ(misplaced.size(), 1u);
+  EXPECT_FALSE(misplaced[0].point_lost);
+}
+
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
   const std::vector<std::vector<ocr_line>> cases = {
-      // No point at all: the value rules put a T-score's point back.
-      {cell_at("-1.3", 100, 0), cell_at("-15", 100, 1), cell_at("-1.1", 100, 2)},
+      // No point and a digit fewer or more than the column: no lost point.
+      {cell_at("-1.3", 100, 0), cell_at("-5", 100, 1), cell_at("-1.1", 100, 2)},
+      {cell_at("0.812", 100, 0), cell_at("107", 100, 1), cell_at("0.905", 100, 2)},
+      // A column of whole numbers only.
+      {cell_at("88", 100, 0), cell_at("85", 100, 1), cell_at("87", 100, 2)},
       // One neighbour is too few for a column of plain numbers.
       {cell_at("0.812", 100, 0), cell_at("0.74", 100, 1)},
       // The neighbours disagree (an Age column under a T-score column).

@@ -37,6 +37,11 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       // dates with one slash lost
       {"Scan Date: 0802/2023", "Scan Date: 08/02/2023"},
       {"08/022023", "08/02/2023"},
+      // dates with their slashes spaced off, a spine range inside a heading
+      {"08 /29 /2016", "08/29/2016"},
+      {"Measured: 4/ 17/2023", "Measured: 4/17/2023"},
+      {"Trend: Li-L4", "Trend: L1-L4"},
+      {"AP Spine: LI-L3", "AP Spine: L1-L3"},
       // left alone: numbers (with or without their point), true labels, other words
       {"1121", "1121"},
       {"14", "14"},
@@ -50,6 +55,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"12/08/1936", "12/08/1936"},
       {"4/17/2023", "4/17/2023"},
       {"1.2-", "1.2-"},
+      {"12 / 08 / 1936 ", "12/08/1936 "},
+      {"Trend: Total", "Trend: Total"},
+      {"CLI-L4", "CLI-L4"},
   };
   for (const auto& c : cases) EXPECT_EQ(repair_table_word(c.text), c.want) << c.text;
 }
@@ -61,6 +69,39 @@ TEST(ocr_words, table_vocabulary_is_recognised_as_whole_words) {
   }
   for (const char* text : {"", "0.963", "Totally", "oT}", "BMDX", "Pe eg"}) {
     EXPECT_FALSE(holds_table_word(text)) << text;
+  }
+}
+
+ocr_line label_at(const char* text, double left, double top) {
+  return ocr_line{{ocr_point{left, top}, ocr_point{left + 20, top}, ocr_point{left + 20, top + 10},
+                   ocr_point{left, top + 10}},
+                  text, 0.9};
+}
+
+TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_column_only) {
+  struct case_t {
+    std::vector<ocr_line> lines;
+    const char* want;  // what the first line becomes
+  };
+  const std::vector<case_t> cases = {
+      // The row-label column of a forearm table: "UD" or "Mid" below, left edges in line.
+      {{label_at("13", 20, 100), label_at("Mid", 20, 120), label_at("UD", 20, 140)}, "1/3"},
+      {{label_at("1 3", 21, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("1|3", 19, 100), label_at("MID", 20, 118)}, "1/3"},
+      // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
+      {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
+      {{label_at("13", 20, 140), label_at("UD", 20, 120)}, "13"},
+      {{label_at("13", 20, 100), label_at("UD", 20, 300)}, "13"},
+      // No forearm row label at all, or a text that is no lost slash.
+      {{label_at("13", 20, 100), label_at("Total", 20, 120)}, "13"},
+      {{label_at("113", 20, 100), label_at("UD", 20, 120)}, "113"},
+      {{label_at("1.3", 20, 100), label_at("UD", 20, 120)}, "1.3"},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<ocr_line> lines = cases[c].lines;
+    repair_one_third_labels(lines);
+    EXPECT_EQ(lines[0].text, cases[c].want) << "case " << c;
+    for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].text, cases[c].lines[k].text);
   }
 }
 
