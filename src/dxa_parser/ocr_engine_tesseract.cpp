@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,12 @@ std::string digits_of(const std::string& text) {
 bool starts_with_minus(const std::string& text) {
   static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~])");
   return pattern.search(text);
+}
+
+// A one-decimal number whose "1." the page pass read as an L ("-L5" for -1.5).
+const dxa::regex& serif_one_point() {
+  static const dxa::regex pattern(R"(^(-?)L([0-9])$)");
+  return pattern;
 }
 
 // What an undecidable number cell becomes: a line kept in its place (so that the cell lookup
@@ -180,7 +187,7 @@ class tesseract_engine final : public ocr_engine {
           // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
           // digit, a 4 there is as likely a 0, and the value is not to be guessed.
           if (touching && digits_of(lines[i].text).starts_with('4')) {
-            lines[i].text = unreadable_text;
+            give_up(lines[i], "minus touching a 4");
           }
         } else if (lumbar_label_pattern().search(lines[i].text)) {
           // "L3" may be the value 1.3 with its decimal point lost and its 1 read as an L: a
@@ -195,7 +202,7 @@ class tesseract_engine final : public ocr_engine {
           } else if (in_number_column(lines, i)) {
             // No point seen, yet the column is one of numbers: a point merged into a serif
             // 1's foot. Its value ("1.3"? "13"?) is not to be guessed, nor read as 3.
-            lines[i].text = unreadable_text;
+            give_up(lines[i], "lumbar label in a number column");
           }
         }
       }
@@ -206,7 +213,7 @@ class tesseract_engine final : public ocr_engine {
       // other way round, and the ink has no dash to add): the sign is in doubt, and a number
       // with a doubtful sign is worse than none.
       if (notes[i].sign_disputed && !starts_with_minus(line.text) && line.text != unreadable_text) {
-        line.text = unreadable_text;
+        give_up(line, "sign disputed");
       }
       fit_box_to_ink(page.native.get(), line);
       // (Not in a column of numbers: a serif 1 with its foot is no L there.)
@@ -277,7 +284,7 @@ class tesseract_engine final : public ocr_engine {
       std::vector<std::size_t> blank{cells[c].line};
       if (cells[c].percent) blank.insert(blank.end(), cells[c].column.begin(), cells[c].column.end());
       for (std::size_t i : blank) {
-        lines[i].text = unreadable_text;
+        give_up(lines[i], "misshapen");
         lines[i].confidence = std::max(lines[i].confidence, 0.1);
       }
     }
@@ -366,17 +373,29 @@ class tesseract_engine final : public ocr_engine {
           // Read alone, the "label" turns out a number with letters among its digits ("Q.8SI"
           // for 0.851): a number cell no reading can be trusted for.
           if (looks_like_garbled_number(r.text)) {
-            line.text = unreadable_text;
+            give_up(line, "label re-read as a garbled number");
           } else {
             take(r, line);
           }
         }
         continue;
       }
+      // "-L5": a serif 1 whose foot touches the decimal point reads as an L. In a column of
+      // scores, with the re-read seeing a 1 there ("-15", "15"), it is "-1.5".
+      if (const auto m = serif_one_point().first(line.text);
+          m && r.found && digits_of(r.text) == "1" + m->groups[2].value_or("") &&
+          in_score_column(lines, job.line)) {
+        line.text = m->groups[1].value_or("") + "1." + m->groups[2].value_or("");
+        notes[job.line].confirmed = true;
+        continue;
+      }
       const bool valid = r.found && is_number(r.text) && r.confidence >= 0.5;
       if (!valid) {
         // Letters among the digits and no clean second reading: nothing to trust.
-        if (looks_like_garbled_number(line.text)) line.text = unreadable_text;
+        if (looks_like_garbled_number(line.text)) {
+          give_up(line, ("garbled, re-read '" + r.text + "' at " +
+                         std::to_string(r.confidence)).c_str());
+        }
         continue;
       }
       if (starts_with_minus(line.text) != starts_with_minus(r.text)) {
@@ -409,13 +428,18 @@ class tesseract_engine final : public ocr_engine {
         }
         return true;
       };
+      if (!options_.debug_prefix.empty()) {
+        std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
+            << "vote: page '" << line.text << "' reread '" << second.text << "' third '"
+            << third[d].text << "' grey '" << fourth[d].text << "'\n";
+      }
       if (agree(second.text)) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
       } else if (agree(line.text) && !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
       } else {
-        line.text = unreadable_text;
+        give_up(line, "readings disagree");
       }
     }
   }
@@ -556,6 +580,15 @@ class tesseract_engine final : public ocr_engine {
     out.bottom = b;
     out.found = true;
     return out;
+  }
+
+  // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.
+  void give_up(ocr_line& line, const char* why) {
+    if (!options_.debug_prefix.empty()) {
+      std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
+          << why << ": '" << line.text << "' at " << line.box[0].x << "," << line.box[0].y << "\n";
+    }
+    line.text = unreadable_text;
   }
 
   static void take(const reread_result& r, ocr_line& line) {

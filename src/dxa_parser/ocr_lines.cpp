@@ -281,7 +281,7 @@ int number_decimals(const std::string& text, bool* percent) {
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
   if (i == int_start) return -1;
   int decimals = 0;
-  if (i < text.size() && text[i] == '.') {
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {  // a comma is read for a point
     ++i;
     const std::size_t frac_start = i;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
@@ -355,15 +355,24 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
   return out;
 }
 
-bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i) {
+namespace {
+
+// The clean numbers with at least `min_decimals` decimals in line i's column: of like height,
+// a few rows above or below it, sharing most of its width.
+std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std::size_t i,
+                                        int min_decimals) {
   const ocr_line& c = lines[i];
   const double c_height = std::max(1.0, c.box[2].y - c.box[0].y);
   const double c_centre = (c.box[0].y + c.box[2].y) / 2;
-  int numbers = 0;
+  std::vector<std::size_t> out;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ocr_line& n = lines[k];
     bool percent = false;
-    if (k == i || number_decimals(n.text, &percent) < 1) continue;
+    // A chart's tick number keeps its tick mark ("0.8-"): a number all the same.
+    std::string text = n.text;
+    while (text.size() > 1 && text.back() == '-') text.pop_back();
+    const int decimals = k == i ? -1 : number_decimals(text, &percent);
+    if (decimals < min_decimals || percent) continue;
     const double n_height = std::max(1.0, n.box[2].y - n.box[0].y);
     const double h = std::max(c_height, n_height);
     if (std::min(c_height, n_height) < 0.7 * h) continue;
@@ -371,9 +380,37 @@ bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i) {
     if (dy < 0.5 * h || dy > 10 * h) continue;
     const double overlap = std::min(c.box[2].x, n.box[2].x) - std::max(c.box[0].x, n.box[0].x);
     if (overlap < 0.5 * std::min(c.box[2].x - c.box[0].x, n.box[2].x - n.box[0].x)) continue;
-    ++numbers;
+    out.push_back(k);
   }
-  return numbers >= 2;
+  return out;
+}
+
+}  // namespace
+
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  return column_numbers(lines, i, 0).size() >= 2;
+}
+
+int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::vector<std::size_t> numbers = column_numbers(lines, i, 1);
+  if (numbers.size() < 2) return -1;
+  bool percent = false;
+  const int first = number_decimals(lines[numbers.front()].text, &percent);
+  for (std::size_t k : numbers) {
+    if (number_decimals(lines[k].text, &percent) != first) return -1;
+  }
+  return first;
+}
+
+bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::vector<std::size_t> numbers = column_numbers(lines, i, 0);
+  if (numbers.size() < 2) return false;
+  return std::all_of(numbers.begin(), numbers.end(), [&](std::size_t k) {
+    bool percent = false;
+    const std::string& t = lines[k].text;
+    const auto digits = std::count_if(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    return digits == 2 && number_decimals(t, &percent) <= 1;
+  });
 }
 
 }  // namespace dxa

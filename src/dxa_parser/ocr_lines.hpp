@@ -47,7 +47,7 @@ void sort_reading_order(std::vector<ocr_line>& lines);
 namespace dxa {
 
 // Decimals of a clean number text ("-1.074" -> 3, "12%" -> 0, with *percent set when it ends
-// in "%"); -1 for any other text.
+// in "%"; a comma counts as the point); -1 for any other text.
 int number_decimals(const std::string& text, bool* percent);
 
 // A number cell whose read text has fewer decimals than every neighbour in its column: a
@@ -67,8 +67,18 @@ struct misshapen_number {
 
 std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>& lines);
 
-// Whether line `i` sits in a column of numbers: at least two clean numbers with a point, of
-// like height, a few rows above or below it, share most of its width. A row label never does.
+// Whether line `i` sits in a column of numbers: at least two clean numbers (a chart tick's
+// mark aside: "0.8-"), of like height, a few rows above or below it, share most of its
+// width. A row label never does.
 bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i);
+
+// The decimals that all of those neighbours (at least two) have; -1 when they are fewer or
+// disagree.
+int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Whether line `i` sits in a column of T- or Z-scores: at least two neighbours (as above, with
+// or without a point, since a face that drops one point drops many) of two digits and at most
+// one decimal ("-1.3", "-20").
+bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i);
 
 }  // namespace dxa
