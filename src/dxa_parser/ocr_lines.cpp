@@ -1,5 +1,7 @@
 #include "dxa_parser/ocr_lines.hpp"
 
+#include "common/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <initializer_list>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace dxa {
 
@@ -74,7 +77,29 @@ const std::vector<std::string>& gap_marks() {
   return marks;
 }
 
-bool is_gap_word(const std::string& text) { return made_of(text, {&gap_marks()}); }
+// Punctuation of two marks or more and nothing else ("—_—‘"): what the engine makes of
+// an empty column gap in a shaded header as well. (Dashes alone stay: a minus sign may be
+// read as two.)
+bool is_punctuation_run(const std::string& text) {
+  std::size_t marks = 0;
+  bool only_dashes = true;
+  for (char32_t cp : decode_utf8(text)) {
+    // Not brackets, "%" or "/": "(%)" is a header line of its own.
+    const bool ascii_mark = cp < 0x80 && std::string_view("-_~'\"`.,:;^*=+").find(
+                                             static_cast<char>(cp)) != std::string_view::npos;
+    const bool general_mark = cp >= 0x2010 && cp <= 0x2027;
+    if (!ascii_mark && !general_mark) return false;
+    if (cp != U'-' && cp != U'~' && cp != 0x2013 && cp != 0x2014 && cp != 0x2212) {
+      only_dashes = false;
+    }
+    ++marks;
+  }
+  return marks >= 2 && !only_dashes;
+}
+
+bool is_gap_word(const std::string& text) {
+  return made_of(text, {&gap_marks()}) || is_punctuation_run(text);
+}
 
 // Bars and dashes together: noise when it holds a bar, a sign or an edge when it does not.
 bool is_junk_word(const std::string& text) { return made_of(text, {&bar_marks(), &dash_marks()}); }

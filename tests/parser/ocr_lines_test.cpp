@@ -61,6 +61,13 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
        {word("T", 10, 16), word("-", 19, 23), word("Score", 26, 60)}, {}, {"T - Score"}},
       {"a tilde before a number joins it",
        {word("~", 10, 14), word("1.3", 16, 30)}, {}, {"~ 1.3"}},
+      {"a run of marks made of an empty header gap parts the headers and goes",
+       {word("(g/cm2)", 10, 60), word("\u2014_\u2014\u2018", 64, 72), word("T-score", 76, 110)}, {},
+       {"(g/cm2)", "T-score"}},
+      {"a double dash before a number still joins it (a minus sign read twice)",
+       {word("--", 10, 16), word("1.6", 18, 30)}, {}, {"-- 1.6"}},
+      {"a header line of its own that is all marks stays",
+       {word("(%)", 10, 30)}, {}, {"(%)"}},
       {"a bar glued to the front of a word goes",
        {word("\u00A7Age-Matched", 10, 70)}, {}, {"Age-Matched"}},
   };
