@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what the second screen renderer (tools/gen_html_screens.py) needs: Debian's Chromium,
+# a few font families the PIL generator never draws, and playwright-core in tools/html_render/.
+# Only this script installs these; the build, the tests and CI do not need them.
+# Idempotent: silent when everything is present.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+PACKAGES=(
+  chromium
+  # tuning faces
+  fonts-roboto fonts-lato fonts-open-sans fonts-cantarell fonts-go fonts-linuxlibertine
+  # final-check faces
+  fonts-inter fonts-paratype fonts-b612
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup_html: installing ${missing[*]}" >&2
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fc-cache -f >/dev/null 2>&1 || true
+fi
+
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "setup_html: node and npm are needed (Debian: apt-get install nodejs npm)" >&2
+  exit 1
+fi
+
+# playwright-core drives the system Chromium; it downloads no browser of its own
+if [ ! -f "$HERE/html_render/node_modules/playwright-core/package.json" ]; then
+  echo "setup_html: installing playwright-core into tools/html_render/" >&2
+  (cd "$HERE/html_render" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 \
+    npm ci --silent --no-audit --no-fund >/dev/null)
+fi
