@@ -477,9 +477,12 @@ class tesseract_engine final : public ocr_engine {
     const l_int32 height = pixGetHeight(page.native.get());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ocr_line& line = lines[i];
+      // Cells of columns that no result is read from (a Hologic table's area, BMC and
+      // percentages) are not worth a second reading: half its numbers, and most of its time.
       const bool numeric = options_.reread_numbers &&
                            (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
-                           !may_be_lumbar_label(line.text, line.confidence);
+                           !may_be_lumbar_label(line.text, line.confidence) &&
+                           !in_unused_column(lines, i);
       const bool header = options_.reread_labels && !numeric && may_be_header_word(line);
       const bool label = options_.reread_labels && !numeric && !header &&
                          (doubtful_label(line) || may_be_lumbar_label(line.text, line.confidence));

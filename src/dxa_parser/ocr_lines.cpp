@@ -1,5 +1,6 @@
 #include "dxa_parser/ocr_lines.hpp"
 
+#include "common/regex.hpp"
 #include "common/text.hpp"
 
 #include <algorithm>
@@ -425,6 +426,26 @@ int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
     if (number_decimals(lines[k].text, &percent) != first) return -1;
   }
   return first;
+}
+
+bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex unused(R"(^(?:Area|BMC|PR|AM|YA|\(cm\S?\)|\(g\)|\(%\)|(?:YA|AM) ?%)$)");
+  const ocr_line& c = lines[i];
+  const double left = c.box[0].x, right = c.box[2].x, top = c.box[0].y;
+  const double h = std::max(1.0, c.box[2].y - top);
+  const double centre = (left + right) / 2;
+  const ocr_line* header = nullptr;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    bool percent = false;
+    if (k == i || n.box[2].y > top || n.box[2].y < top - 12 * h) continue;
+    if (n.text == "?" || number_decimals(n.text, &percent) >= 0) continue;
+    const double n_centre = (n.box[0].x + n.box[2].x) / 2;
+    const bool same_column = (centre >= n.box[0].x && centre <= n.box[2].x) ||
+                             (n_centre >= left && n_centre <= right);
+    if (same_column && (!header || n.box[2].y > header->box[2].y)) header = &n;
+  }
+  return header && unused.search(trim(header->text));
 }
 
 bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i) {

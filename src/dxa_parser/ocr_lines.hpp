@@ -76,6 +76,12 @@ bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i);
 // disagree.
 int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` sits under a column header whose values no result is taken from: area,
+// mineral content and percentages of reference ("Area", "(cm²)", "BMC", "(g)", "PR", "AM",
+// "(%)", "YA %", "AM %"). The header is the nearest text line above it, in its column, that
+// is no number. A line with no such header is not one.
+bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` sits in a column of T- or Z-scores: at least two neighbours (as above, with
 // or without a point, since a face that drops one point drops many) of two digits and at most
 // one decimal ("-1.3", "-20").

@@ -169,6 +169,30 @@ TEST(ocr_lines, a_cell_that_lost_its_point_is_misshapen_of_the_milder_kind) {
   EXPECT_FALSE(misplaced[0].point_lost);
 }
 
+TEST(ocr_lines, cells_under_area_bmc_and_percent_headers_are_in_unused_columns) {
+  // A Hologic-style table: two header rows, then one row of cells (row 2).
+  const std::vector<ocr_line> table = {
+      cell_at("Area", 100, 0), cell_at("BMD", 160, 0),  cell_at("PR", 220, 0),
+      cell_at("(cm2)", 100, 1), cell_at("(g/cm2)", 160, 1), cell_at("T-score", 280, 1),
+      cell_at("(%)", 220, 1),
+      cell_at("5.80", 100, 2), cell_at("0.717", 160, 2), cell_at("84", 220, 2),
+      cell_at("-1.2", 280, 2), cell_at("96", 340, 2)};
+  struct case_t {
+    const char* text;
+    bool unused;
+  };
+  for (const case_t& c : {case_t{"5.80", true}, case_t{"84", true}, case_t{"0.717", false},
+                          case_t{"-1.2", false}, case_t{"96", false}}) {
+    std::size_t i = 0;
+    while (table[i].text != c.text) ++i;
+    EXPECT_EQ(in_unused_column(table, i), c.unused) << c.text;
+  }
+  // The nearest header counts: a T-score header under a stray "AM" above it.
+  const std::vector<ocr_line> stacked = {cell_at("AM", 100, 0), cell_at("T-score", 100, 1),
+                                         cell_at("-1.2", 100, 2)};
+  EXPECT_FALSE(in_unused_column(stacked, 2));
+}
+
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
   const std::vector<std::vector<ocr_line>> cases = {
       // No point and a digit fewer or more than the column: no lost point.
