@@ -89,10 +89,25 @@ bool starts_with_minus(const std::string& text) {
   return pattern.search(text);
 }
 
-// A one-decimal number whose "1." the page pass read as an L ("-L5" for -1.5).
+// A one-decimal number whose "1." (or its 1 alone) the page pass read as an L ("-L5", "-L.5"
+// for -1.5).
 const dxa::regex& serif_one_point() {
-  static const dxa::regex pattern(R"(^(-?)L([0-9])$)");
+  static const dxa::regex pattern(R"(^(-?)L\.?([0-9])$)");
   return pattern;
+}
+
+// A reading with the whole model, its letter look-alikes of digits taken for the digits when
+// that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
+std::string number_look_alikes(const std::string& text) {
+  static const dxa::regex shape(R"(^-?[0-9OoQDlI|]+(?:\.[0-9OoQDlI|]+)?%?$)");
+  if (!shape.search(text)) return text;
+  std::string out;
+  for (char c : text) {
+    if (c == 'O' || c == 'o' || c == 'Q' || c == 'D') out += '0';
+    else if (c == 'l' || c == 'I' || c == '|') out += '1';
+    else out += c;
+  }
+  return out;
 }
 
 // What an undecidable number cell becomes: a line kept in its place (so that the cell lookup
@@ -422,7 +437,9 @@ class tesseract_engine final : public ocr_engine {
       const reread_result& second = results[disputed_of[d]];
       auto agree = [&](const std::string& text) {
         for (const reread_result* r : {&third[d], &fourth[d]}) {
-          if (!r->found || !is_number(r->text) || digits_of(r->text) != digits_of(text)) {
+          // The grey reading has letters to choose from: "-O.1" is its -0.1.
+          const std::string votes = r == &fourth[d] ? number_look_alikes(r->text) : r->text;
+          if (!r->found || !is_number(votes) || digits_of(votes) != digits_of(text)) {
             return false;
           }
         }

@@ -385,8 +385,9 @@ namespace {
 
 // The clean numbers with at least `min_decimals` decimals in line i's column: of like height,
 // a few rows above or below it, sharing most of its width.
+// `also`: other texts to count as numbers of the column.
 std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std::size_t i,
-                                        int min_decimals) {
+                                        int min_decimals, const regex* also = nullptr) {
   const ocr_line& c = lines[i];
   const double c_height = std::max(1.0, c.box[2].y - c.box[0].y);
   const double c_centre = (c.box[0].y + c.box[2].y) / 2;
@@ -398,7 +399,8 @@ std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std:
     std::string text = n.text;
     while (text.size() > 1 && text.back() == '-') text.pop_back();
     const int decimals = k == i ? -1 : number_decimals(text, &percent);
-    if (decimals < min_decimals || percent) continue;
+    const bool counted = k != i && also && also->search(n.text);
+    if (!counted && (decimals < min_decimals || percent)) continue;
     const double n_height = std::max(1.0, n.box[2].y - n.box[0].y);
     const double h = std::max(c_height, n_height);
     if (std::min(c_height, n_height) < 0.7 * h) continue;
@@ -449,14 +451,21 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
 }
 
 bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i) {
-  const std::vector<std::size_t> numbers = column_numbers(lines, i, 0);
+  // A face that merges one "1." merges them all: its other "-L7" cells count as scores, so
+  // long as one clean number is among them.
+  static const regex merged(R"(^-?L\.?[0-9]$)");
+  const std::vector<std::size_t> numbers = column_numbers(lines, i, 0, &merged);
   if (numbers.size() < 2) return false;
-  return std::all_of(numbers.begin(), numbers.end(), [&](std::size_t k) {
+  bool clean = false;
+  const bool all_scores = std::all_of(numbers.begin(), numbers.end(), [&](std::size_t k) {
     bool percent = false;
     const std::string& t = lines[k].text;
+    if (merged.search(t)) return true;
+    clean = true;
     const auto digits = std::count_if(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
     return digits == 2 && number_decimals(t, &percent) <= 1;
   });
+  return all_scores && clean;
 }
 
 }  // namespace dxa

@@ -84,7 +84,7 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether line `i` sits in a column of T- or Z-scores: at least two neighbours (as above, with
 // or without a point, since a face that drops one point drops many) of two digits and at most
-// one decimal ("-1.3", "-20").
+// one decimal ("-1.3", "-20"; or merged "1." cells, "-L7", beside at least one of those).
 bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i);
 
 }  // namespace dxa

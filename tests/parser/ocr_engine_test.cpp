@@ -104,6 +104,21 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
   }
 }
 
+// A serif face whose "1." merges into an L ("-L5"): in a column of scores, the T-scores come
+// back whole, not as 5.0 nor as unreadable cells, and the spine labels stay labels.
+TEST_F(ocr_engine_test, merged_one_and_point_in_a_score_column_reads_as_the_score) {
+  const auto lines = read("serif_point_l");
+  for (const truth_cell& want : read_truth("serif_point_l")) {
+    if (want.cx < 150 || want.cx > 230) continue;  // the T-score column
+    const ocr_line* found = nullptr;
+    for (const ocr_line& l : lines) {
+      if (std::abs(cx(l) - want.cx) <= 4 && std::abs(cy(l) - want.cy) <= 4) found = &l;
+    }
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    EXPECT_EQ(found->text, want.text);
+  }
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.
