@@ -64,6 +64,36 @@ std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int
   return out;
 }
 
+// Whether the glyph in the box (capture pixels; `gh` its digits' height) encloses no counter
+// that a 0 would: none at all, or a small one wholly in its upper part. Counters are taken at
+// a darker level than faint ink, whose fringes may close a small 0. Too small a glyph (below
+// 10 px), or one shorter than the digits (a "+" joined to a 0), is never said to be a 4.
+bool counter_is_a_fours(PIX* gray, l_int32 x, l_int32 y, l_int32 w, l_int32 h, double gh) {
+  if (gh < 10 || w < 3 || h < 0.9 * gh) return false;
+  BOX* box = boxCreate(x, y, w, h);
+  pix_ptr crop(pixClipRectangle(gray, box, nullptr));
+  boxDestroy(&box);
+  if (!crop) return false;
+  pix_ptr ink(pixThresholdToBinary(crop.get(), 160));
+  if (!ink) return false;
+  pix_ptr holes(pixHolesByFilling(ink.get(), 4));
+  if (!holes) return false;
+  pixSubtract(holes.get(), holes.get(), ink.get());
+  BOXA* boxes = pixConnCompBB(holes.get(), 4);
+  if (!boxes) return false;
+  bool zero_like = false;
+  for (l_int32 i = 0; i < boxaGetCount(boxes); ++i) {
+    l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+    boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+    const double centre = by + bh / 2.0;
+    const bool tall = bh >= 0.4 * gh;
+    const bool low = centre >= 0.55 * h;
+    if (tall || low) zero_like = true;
+  }
+  boxaDestroy(&boxes);
+  return !zero_like;
+}
+
 }  // namespace
 
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
@@ -188,7 +218,13 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
     }
   }
 
-  if (touching_minus) *touching_minus = touching_dash_left >= 0 || doubtful_four;
+  // A minus sign merged into the first digit leaves that digit in doubt (a 0 joined to it
+  // reads as a 4), unless the ink shows a 4: a 0 encloses a tall counter across the middle of
+  // the glyph, a 4 none or a small one above its bar.
+  const bool four_shown = touching_dash_left >= 0 && digits.front() == '4' &&
+                          counter_is_a_fours(gray, x0 + glyphs.front().x, y0 + glyphs.front().y,
+                                             glyphs.front().w, glyphs.front().h, gh);
+  if (touching_minus) *touching_minus = (touching_dash_left >= 0 && !four_shown) || doubtful_four;
   if (!dash && touching_dash_left < 0 && !dot_added) return false;
   const bool had_minus = junk == "-";
   if (dash || touching_dash_left >= 0) {

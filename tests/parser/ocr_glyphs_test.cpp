@@ -121,6 +121,29 @@ TEST(ocr_glyphs, a_minus_merged_into_the_bar_of_a_4_puts_the_digit_in_doubt) {
   }
 }
 
+TEST(ocr_glyphs, a_minus_touching_a_4_leaves_it_in_doubt_only_when_a_0s_counter_shows) {
+  // A minus sign joined to the first glyph's left stroke: a ring (a 0's tall counter) may be
+  // the "-0" that the engine read as a 4; a glyph with no counter there is the 4 it read.
+  const rect dash{25, 14, 4, 2};
+  const std::vector<rect> open_four = {{29, 10, 1, 10}, {33, 10, 1, 10}, {29, 16, 5, 1}};
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    bool doubtful;
+  };
+  const std::vector<case_t> cases = {
+      {"a 0's ring", join({{dash}, digit_ring(29), digit_ring(36)}), true},
+      {"no counter", join({{dash}, open_four, digit_ring(36)}), false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    ocr_line l = line("-41", 25, 40);
+    bool touching = false;
+    check_number_glyphs(pix.get(), l, 0, &touching);
+    EXPECT_EQ(touching, c.doubtful) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
   struct case_t {
     const char* what;
