@@ -219,9 +219,10 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   }
 
   // A minus sign merged into the first digit leaves that digit in doubt (a 0 joined to it
-  // reads as a 4), unless the ink shows a 4: a 0 encloses a tall counter across the middle of
-  // the glyph, a 4 none or a small one above its bar.
-  const bool four_shown = touching_dash_left >= 0 && digits.front() == '4' &&
+  // reads as a 4), unless the engine read the minus sign too and the ink shows a 4: a 0
+  // encloses a tall counter across the middle of the glyph, a 4 none or a small one above
+  // its bar. (With no minus read, the "sign" may be the 4's own bar run out left.)
+  const bool four_shown = touching_dash_left >= 0 && !junk.empty() && digits.front() == '4' &&
                           counter_is_a_fours(gray, x0 + glyphs.front().x, y0 + glyphs.front().y,
                                              glyphs.front().w, glyphs.front().h, gh);
   if (touching_minus) *touching_minus = (touching_dash_left >= 0 && !four_shown) || doubtful_four;

@@ -122,6 +122,35 @@ bool may_follow(const ocr_word& last, const ocr_word& next) {
   return true;
 }
 
+// "{g/cm')__'T": the engine glued two column headers into one word across an empty gap,
+// with underscores (and quotes) for the gap. Such a word is parted there, each part given
+// its share of the box by its count of characters (the gap run included); the run goes.
+std::vector<ocr_word> split_at_underscore_runs(std::vector<ocr_word> words) {
+  static const regex run(R"([\x{2018}\x{2019}'`"]*_{2,}[\x{2018}\x{2019}'`"]*)");
+  std::vector<ocr_word> out;
+  out.reserve(words.size());
+  for (ocr_word& w : words) {
+    const auto m = run.first(w.text);
+    if (!m || m->start == 0 || m->end == w.text.size()) {
+      out.push_back(std::move(w));
+      continue;
+    }
+    const double total = static_cast<double>(code_point_count(w.text));
+    const double width = w.right - w.left;
+    const std::string before = w.text.substr(0, m->start), after = w.text.substr(m->end);
+    const double a = code_point_count(before) / total;
+    const double b = (total - code_point_count(after)) / total;
+    ocr_word first = w, second = w;
+    first.text = before;
+    first.right = w.left + a * width;
+    second.text = after;
+    second.left = w.left + b * width;
+    out.push_back(std::move(first));
+    out.push_back(std::move(second));
+  }
+  return out;
+}
+
 // A bar or section mark glued to the front of a word ("§Age-Matched", "|Total") is the cell
 // edge before it.
 void strip_leading_bars(std::string& text) {
@@ -211,6 +240,7 @@ ocr_line make_line(const chain& c) {
 std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
                                              const std::vector<ocr_rule>& rules) {
   for (ocr_word& w : words) strip_leading_bars(w.text);
+  words = split_at_underscore_runs(std::move(words));
   std::erase_if(words, [](const ocr_word& w) {
     return w.text.find_first_not_of(" \t\r\n") == std::string::npos || w.right <= w.left ||
            w.bottom <= w.top;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/regex.hpp"
+#include "common/text.hpp"
 
 namespace dxa {
 
@@ -12,6 +13,12 @@ std::string repair_table_word(const std::string& text) {
   static const regex z_score(R"(^(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core)[^\p{L}\p{N}]*$)");
   if (const auto m = z_score.first(text)) {
     return "Z" + m->groups[1].value_or("-") + m->groups[2].value_or("S") + "core";
+  }
+  // "'Fscore", "I-score": the T of a T-score header read as another upright (a 7 is a Z's).
+  static const regex t_score(R"(^[\x{2018}'`"]?[FfIl|](\s?-?\s?)([Ss])(core)$)");
+  if (const auto m = t_score.first(text)) {
+    const std::string gap = m->groups[1].value_or("");
+    return "T" + (gap.empty() ? std::string("-") : gap) + m->groups[2].value_or("S") + "core";
   }
   // "Li-L4", "11-13", "LI-L3": a spine range, whose L and 1 look alike. Both ends must be an
   // L or a look-alike of one before a digit 1-5: "12-13" is no number, so nothing is lost.
@@ -70,20 +77,21 @@ std::string repair_dates(const std::string& text) {
   // "08 /29 /2016": a date whose slashes the engine spaced off its digits, as it does at a
   // narrow serif slash; a spaced date matches no date pattern, and the next exam's date
   // would be taken for the previous one.
-  static const regex spaced(R"((?<![\d/.])(\d{1,2}) ?/ ?(\d{1,2}) ?/ ?(\d{4})(?![\d/.]))");
-  std::string out = text;
-  if (text.find(' ') != std::string::npos) {
-    std::string result;
-    std::size_t last = 0;
-    for (const auto& m : spaced.find_all(text)) {
-      result.append(text, last, m.start - last);
-      result += m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
-                m.groups[3].value_or("");
-      last = m.end;
-    }
-    result.append(text, last);
-    out = std::move(result);
+  // "07 /24 (2023": one slash read as a bracket or a bar as well. One slash must stay, so
+  // that nothing but a date is taken for one.
+  static const regex spaced(
+      R"((?<![\d/.])(\d{1,2}) ?([/(|\\)lI]) ?(\d{1,2}) ?([/(|\\)lI]) ?(\d{4})(?![\d/.]))");
+  std::string out;
+  std::size_t last = 0;
+  for (const auto& m : spaced.find_all(text)) {
+    const std::string a = m.groups[2].value_or(""), b = m.groups[4].value_or("");
+    if (a != "/" && b != "/") continue;
+    out.append(text, last, m.start - last);
+    out += m.groups[1].value_or("") + "/" + m.groups[3].value_or("") + "/" +
+           m.groups[5].value_or("");
+    last = m.end;
   }
+  out.append(text, last);
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
   for (const regex* r : {&lost_first, &lost_second}) {
@@ -103,14 +111,47 @@ std::string repair_dates(const std::string& text) {
 
 bool holds_table_word(const std::string& text) {
   static const regex words(
-      R"(\b(?:BMD|BMC|[TZ]\s?-\s?score|Young-Adult|Age-Matched|Region|Neck|Total|Troch|Ward'?s|)"
+      R"(\b(?:BMD|BMC|[TZ]\s?-?\s?score|Young-Adult|Age-Matched|Region|Neck|Total|Troch|Ward'?s|)"
       R"(Shaft|Inter|Radius|Ulna|Femur|Hip|Spine|Forearm|Change|Previous|Baseline|Measured)\b)",
       true);
   return words.search(text);
 }
 
+int repair_bare_score_headers(std::vector<ocr_line>& lines) {
+  static const regex bare(R"(^-?\s?[Ss]core$)");
+  static const regex lettered(R"(\b([TZ])\s?-?\s?[Ss]core\b)");
+  int changed = 0;
+  for (ocr_line& line : lines) {
+    if (!bare.search(trim(line.text))) continue;
+    const double top = line.box[0].y, bottom = line.box[2].y;
+    const double h = std::max(1.0, bottom - top);
+    bool t_right = false, z_right = false, t_left = false, z_left = false;
+    for (const ocr_line& o : lines) {
+      if (&o == &line) continue;
+      const double overlap = std::min(bottom, o.box[2].y) - std::max(top, o.box[0].y);
+      if (overlap < 0.5 * h) continue;
+      const auto m = lettered.first(o.text);
+      if (!m) continue;
+      const bool right = o.box[0].x >= line.box[2].x;
+      const bool is_t = m->groups[1].value_or("") == "T";
+      (is_t ? (right ? t_right : t_left) : (right ? z_right : z_left)) = true;
+    }
+    const bool t_seen = t_left || t_right, z_seen = z_left || z_right;
+    if (z_right && !t_seen) {
+      line.text = "T-score";
+    } else if (t_left && !z_seen) {
+      line.text = "Z-score";
+    } else {
+      continue;
+    }
+    line.confidence = std::max(line.confidence, 0.1);
+    ++changed;
+  }
+  return changed;
+}
+
 int repair_one_third_labels(std::vector<ocr_line>& lines) {
-  static const regex lost_slash(R"(^[1lI|]\s?[|\\/]?\s?3$)");
+  static const regex lost_slash(R"(^[1lI|]\s?[|\\/]?\s?[38]$)");
   static const regex sibling(R"(^(?:UD|Mid|MID)$)");
   int changed = 0;
   for (ocr_line& line : lines) {

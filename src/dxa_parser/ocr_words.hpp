@@ -20,7 +20,14 @@ std::string repair_dates(const std::string& text);
 // such as "BMD", "T-score", "Neck"): read as such, it is no chance reading of noise.
 bool holds_table_word(const std::string& text);
 
-// The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3"):
+// A score column header that lost its letter ("- Score"): with the other score header on its
+// row, it is the one that is missing, T left of a Z-score header, Z right of a T-score one.
+// (Left bare, it matches both and sends a row's Z-score lookup to the T column.) Returns how
+// many lines it changed.
+int repair_bare_score_headers(std::vector<ocr_line>& lines);
+
+// The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3",
+// "18" with the slash merged into the 3):
 // at 11-13 px the slash touches both digits. "13" alone may be a value, so only a text in the
 // row-label column of a forearm table is changed: one whose left edge lines up with an "UD"
 // or "Mid" label a few rows below it. Returns how many lines it changed.

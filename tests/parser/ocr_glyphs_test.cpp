@@ -126,18 +126,21 @@ TEST(ocr_glyphs, a_minus_touching_a_4_leaves_it_in_doubt_only_when_a_0s_counter_
   // the "-0" that the engine read as a 4; a glyph with no counter there is the 4 it read.
   const rect dash{25, 14, 4, 2};
   const std::vector<rect> open_four = {{29, 10, 1, 10}, {33, 10, 1, 10}, {29, 16, 5, 1}};
+  // Only when the engine read the minus sign as well: else the "sign" may be the 4's own bar.
   struct case_t {
     const char* what;
     std::vector<rect> ink;
+    const char* text;
     bool doubtful;
   };
   const std::vector<case_t> cases = {
-      {"a 0's ring", join({{dash}, digit_ring(29), digit_ring(36)}), true},
-      {"no counter", join({{dash}, open_four, digit_ring(36)}), false},
+      {"a 0's ring", join({{dash}, digit_ring(29), digit_ring(36)}), "-41", true},
+      {"no counter", join({{dash}, open_four, digit_ring(36)}), "-41", false},
+      {"no counter, no minus read", join({{dash}, open_four, digit_ring(36)}), "41", true},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
-    ocr_line l = line("-41", 25, 40);
+    ocr_line l = line(c.text, 25, 40);
     bool touching = false;
     check_number_glyphs(pix.get(), l, 0, &touching);
     EXPECT_EQ(touching, c.doubtful) << c.what;

@@ -20,6 +20,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"2-score", "Z-score"},
       {"2Z-Score\u2019\u00A7", "Z-Score"},
       {"7 - Score", "Z - Score"},
+      // the T of a T-score header read as another upright
+      {"\u2018Fscore", "T-score"},
+      {"I - Score", "T - Score"},
       // spine ranges and the first lumbar vertebra
       {"Li-L4", "L1-L4"},
       {"LI-L3", "L1-L3"},
@@ -41,6 +44,8 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"08 /29 /2016", "08/29/2016"},
       {"Measured: 4/ 17/2023", "Measured: 4/17/2023"},
       {"Trend: Li-L4", "Trend: L1-L4"},
+      {"07 /24 (2023", "07/24/2023"},
+      {"07|24/2023", "07/24/2023"},
       {"AP Spine: LI-L3", "AP Spine: L1-L3"},
       // left alone: numbers (with or without their point), true labels, other words
       {"1121", "1121"},
@@ -57,6 +62,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"1.2-", "1.2-"},
       {"12 / 08 / 1936 ", "12/08/1936 "},
       {"Trend: Total", "Trend: Total"},
+      {"07 (24 (2023", "07 (24 (2023"},
       {"CLI-L4", "CLI-L4"},
   };
   for (const auto& c : cases) EXPECT_EQ(repair_table_word(c.text), c.want) << c.text;
@@ -64,7 +70,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
 
 TEST(ocr_words, table_vocabulary_is_recognised_as_whole_words) {
   for (const char* text : {"BMD (g/cm\u00B2)", "T - Score", "z-score", "Neck Left", "Ward's",
-                           "Change vs Previous (%)", "Young-Adult"}) {
+                           "Change vs Previous (%)", "Young-Adult", "T score", "Zscore"}) {
     EXPECT_TRUE(holds_table_word(text)) << text;
   }
   for (const char* text : {"", "0.963", "Totally", "oT}", "BMDX", "Pe eg"}) {
@@ -88,6 +94,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("13", 20, 100), label_at("Mid", 20, 120), label_at("UD", 20, 140)}, "1/3"},
       {{label_at("1 3", 21, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("1|3", 19, 100), label_at("MID", 20, 118)}, "1/3"},
+      {{label_at("18", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
       {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
       {{label_at("13", 20, 140), label_at("UD", 20, 120)}, "13"},
@@ -102,6 +109,28 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
     repair_one_third_labels(lines);
     EXPECT_EQ(lines[0].text, cases[c].want) << "case " << c;
     for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].text, cases[c].lines[k].text);
+  }
+}
+
+TEST(ocr_words, a_score_header_that_lost_its_letter_is_named_by_the_other_one_on_its_row) {
+  struct case_t {
+    std::vector<ocr_line> lines;
+    const char* want;  // what the first line becomes
+  };
+  const std::vector<case_t> cases = {
+      {{label_at("- Score", 100, 50), label_at("Z-score", 200, 50)}, "T-score"},
+      {{label_at("Score", 200, 50), label_at("T - Score", 100, 50)}, "Z-score"},
+      // Both there, neither there, the other one on another row, or on the wrong side.
+      {{label_at("- Score", 300, 50), label_at("T-score", 100, 50), label_at("Z-score", 200, 50)},
+       "- Score"},
+      {{label_at("- Score", 100, 50), label_at("BMD", 200, 50)}, "- Score"},
+      {{label_at("- Score", 100, 50), label_at("Z-score", 200, 90)}, "- Score"},
+      {{label_at("- Score", 300, 50), label_at("Z-score", 200, 50)}, "- Score"},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<ocr_line> lines = cases[c].lines;
+    repair_bare_score_headers(lines);
+    EXPECT_EQ(lines[0].text, cases[c].want) << "case " << c;
   }
 }
 
