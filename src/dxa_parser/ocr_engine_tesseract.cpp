@@ -110,12 +110,6 @@ std::string number_look_alikes(const std::string& text) {
   return out;
 }
 
-// A short text that starts as a number and has letters in it ("2A"): no row label does.
-bool digits_with_letters(const std::string& text) {
-  static const dxa::regex pattern(R"(^[-+~]?[0-9](?=.*[A-Za-z])[-+~.,%0-9A-Za-z]{1,5}$)");
-  return pattern.search(text) && !lumbar_label_pattern().search(text);
-}
-
 // What an undecidable number cell becomes: a line kept in its place (so that the cell lookup
 // finds it rather than the neighbouring cell) whose text no number can be made of.
 constexpr const char* unreadable_text = "?";
@@ -250,7 +244,7 @@ class tesseract_engine final : public ocr_engine {
       }
       // Digits and letters in one short cell of a column of numbers ("2A" for -2.1): the
       // value rules would keep the digits ("2") and make a number of them.
-      if (digits_with_letters(line.text) && in_number_column(lines, i)) {
+      if (looks_like_lettered_number(line.text) && in_number_column(lines, i)) {
         give_up(line, "letters in a number column");
       }
       // A line whose text a second reading or the ink confirmed is kept, however unsure the

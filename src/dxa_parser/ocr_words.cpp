@@ -117,6 +117,11 @@ bool holds_table_word(const std::string& text) {
   return words.search(text);
 }
 
+bool looks_like_lettered_number(const std::string& text) {
+  static const regex pattern(R"(^[-+~]?[0-9](?=.*[A-Za-z])[-+~.,%0-9A-Za-z]{1,5}$)");
+  return pattern.search(text);
+}
+
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {
   static const regex bare(R"(^-?\s?[Ss]core$)");
   static const regex lettered(R"(\b([TZ])\s?-?\s?[Ss]core\b)");

@@ -26,6 +26,10 @@ bool holds_table_word(const std::string& text);
 // many lines it changed.
 int repair_bare_score_headers(std::vector<ocr_line>& lines);
 
+// A short text that starts as a number and has letters in it ("2A" for -2.1, "0.5a"): no row
+// label or header does, and the value rules would make a number of its digits alone.
+bool looks_like_lettered_number(const std::string& text);
+
 // The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3",
 // "18" with the slash merged into the 3):
 // at 11-13 px the slash touches both digits. "13" alone may be a value, so only a text in the

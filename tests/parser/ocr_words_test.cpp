@@ -112,6 +112,15 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
   }
 }
 
+TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
+  for (const char* text : {"2A", "-2A", "0.5a", "1O"}) {
+    EXPECT_TRUE(looks_like_lettered_number(text)) << text;
+  }
+  for (const char* text : {"L1", "L1-L4", "1/3", "7]", "-1.6", "12%", "Neck", "-L5", "0.8125ab"}) {
+    EXPECT_FALSE(looks_like_lettered_number(text)) << text;
+  }
+}
+
 TEST(ocr_words, a_score_header_that_lost_its_letter_is_named_by_the_other_one_on_its_row) {
   struct case_t {
     std::vector<ocr_line> lines;
