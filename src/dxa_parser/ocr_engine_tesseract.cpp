@@ -353,8 +353,9 @@ class tesseract_engine final : public ocr_engine {
   // crop scaled up and read as one line: numbers with a digits-only whitelist (the page pass
   // drops minus signs and decimal points), and doubtful short labels ("L1-L4", "L1"). All
   // crops go into one strip image, so the engine gets one image for the whole pass. When the
-  // page pass and the re-read disagree on a number's digits, a third reading at another
-  // scale decides; when none agree, the cell is left unreadable rather than guessed.
+  // page pass and the re-read disagree on a number's digits, two more readings decide; when
+  // they do not both agree with one of the two, the cell is left unreadable rather than
+  // guessed.
   void reread_cells(const prepared_page& page, std::vector<ocr_line>& lines,
                     std::vector<reread_note>& notes) {
     std::vector<reread_job> jobs = plan_rereads(page, lines);
@@ -501,7 +502,7 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ocr_line& line = lines[i];
       // Cells of columns that no result is read from (a Hologic table's area, BMC and
-      // percentages) are not worth a second reading: half its numbers, and most of its time.
+      // percentages) are not worth a second reading: half its numbers, and much of the time.
       const bool numeric = options_.reread_numbers &&
                            (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
                            !may_be_lumbar_label(line.text, line.confidence) &&
