@@ -15,22 +15,9 @@ PACKAGES=(
   fonts-inter fonts-paratype fonts-b612
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup_html: installing ${missing[*]}" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq >/dev/null
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fc-cache -f >/dev/null 2>&1 || true
-fi
+bash "$HERE/apt_install.sh" setup_html "${PACKAGES[@]}"
+# New fonts are found once fontconfig's cache knows them (quick when nothing changed).
+fc-cache >/dev/null 2>&1 || true
 
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   echo "setup_html: node and npm are needed (Debian: apt-get install nodejs npm)" >&2
