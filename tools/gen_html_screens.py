@@ -96,7 +96,7 @@ class HCanvas:
         return self.img.size
 
 
-class HStyle:
+class HStyle(P.Scaled):
     """Everything that decides how a page looks; the fields gen_screens' meta reads keep their
     meaning (`scale` is Chromium's deviceScaleFactor, `F` the font size in device pixels)."""
 
@@ -116,13 +116,6 @@ class HStyle:
         self.header_valign = "bottom"  # one-line headers beside the last line of two-line ones
         self.variants = set()
         self.hazards = []
-
-    def u(self, v):
-        return int(round(v * self.scale))
-
-    def note(self, hazard):
-        if hazard not in self.hazards:
-            self.hazards.append(hazard)
 
 
 class Doc:
@@ -209,36 +202,7 @@ def lines_html(doc, name, lines, col_gap_em=2.5, small=False, role=None):
 def patient_header(doc, page, rng, ds):
     """The values and choices of gen_kinds' header, laid out by the browser."""
     p = page.patient
-    d = lambda x: V.fmt_date(x, ds)  # noqa: E731
-    hb = page.family == K.HOLOGIC
-    birth_label = rng.choice(["DOB:", "Birth Date:"] if hb else ["Birth Date:", "DOB:"])
-    exam_label = "Scan Date:" if hb else rng.choice(["Measured:", "Measured:", "Scan Date:"])
-    items = [
-        ("Name:", p.name), ("Patient ID:", p.patient_id), (birth_label, d(p.birth)),
-        ("Sex:", p.sex), ("Ethnicity:", p.ethnicity),
-        ("Height / Weight:" if not hb else "Height:",
-         f"{p.height:.1f} cm" + ("" if hb else f" {p.weight:.1f} kg")),
-        ("Age:", str(p.age)),
-        (exam_label, d(p.exam) + ("" if rng.random() < 0.6 else f" {p.exam_time}")),
-    ]
-    if hb:
-        items.insert(6, ("Weight:", f"{p.weight:.1f} kg"))
-    if not hb and rng.random() < 0.5:
-        items.append(("Analyzed:", d(p.exam)))
-    joined = rng.random() < 0.6
-    ncol = rng.choice([2, 3]) if len(items) > 6 else 2
-    per = (len(items) + ncol - 1) // ncol
-    columns = [items[i * per:(i + 1) * per] for i in range(ncol)]
-    lines = []
-    for r in range(per):
-        line = []
-        for c in columns:
-            if r < len(c):
-                lab, val = c[r]
-                line.extend([f"{lab} {val}"] if joined else [lab, val])
-            else:
-                line.extend([""] if joined else ["", ""])
-        lines.append(line)
+    lines = K.patient_lines(rng, page, ds, weight_gap=" ")
     blk, h = lines_html(doc, "patient_header", lines, col_gap_em=rng.uniform(2.0, 3.0))
     page.dates.append((p.birth, blk))
     page.dates.append((p.exam, blk))
@@ -247,13 +211,7 @@ def patient_header(doc, page, rng, ds):
 
 
 def frax_html(doc, page, rng):
-    fx = V.frax_values(rng, page.patient)
-    title = rng.choice(["10-year Fracture Risk", "10-year Fracture Risk\u00b9",
-                        "10-Year Fracture Probability"])
-    lines = [[title], ["Major Osteoporotic Fracture", f"{fx['major']:.1f}%"],
-             ["Hip Fracture", f"{fx['hip']:.1f}%"]]
-    if rng.random() < 0.5:
-        lines.append([f"Reported Risk Factors: BMI {rng.uniform(18, 32):.1f}"])
+    fx, lines = K.frax_lines(rng, page)
     blk, h = lines_html(doc, "frax", lines, col_gap_em=rng.uniform(2.0, 5.0))
     page.frax = dict(fx, block=blk)
     page.add(blk)
@@ -263,55 +221,14 @@ def frax_html(doc, page, rng):
 def trend_html(doc, page, rng, ds, heading, current_bmd, family):
     """gen_kinds' trend table: the same series and column choices, as a CSS table."""
     st = page.st
-    n = rng.choice([2, 3, 3, 4])
-    rows = V.trend_series(rng, page.patient, current_bmd, n)
-    newest_first = rng.random() < 0.5
-    shown = list(reversed(rows)) if newest_first else list(rows)
-    style = rng.random()
-    two_line = style < 0.4
-    bmd_change = style > 0.8
-    date_head = "Scan Date" if family == K.HOLOGIC else rng.choice(["Measured Date", "Measured"])
-    if two_line:
-        cols = [P.Col("date", ["Measured", "Date"] if date_head.startswith("Measured")
-                      else ["Scan", "Date"], "left"),
-                P.Col("age", ["Age", "(years)"]), P.Col("bmd", ["BMD", "(g/cm\u00b2)"]),
-                P.Col("prev", ["Change vs", "Previous (%)"]),
-                P.Col("base", ["Change vs", "Baseline (%)"])]
-        page.layout.append("trend_two_line_headers")
-    else:
-        pre = "BMD " if bmd_change else ""
-        cols = [P.Col("date", date_head, "left"), P.Col("age", "Age"),
-                P.Col("bmd", "BMD (g/cm\u00b2)" if rng.random() < 0.7 else "BMD (g/cm2)"),
-                P.Col("prev", f"{pre}Change vs Previous (%)"),
-                P.Col("base", f"{pre}Change vs Baseline (%)")]
-        if bmd_change:
-            page.layout.append("trend_bmd_change_headers")
+    rows, newest_first, shown, cols = K.trend_table(rng, page, current_bmd, family)
     # age and BMD may sit right-aligned; the change columns stay centred under their wide
     # headers, where the extraction looks for them (a right-aligned change lies far right of
     # its header's centre and is not read)
     num_align = rng.choice(["center", "right"])
     for c in cols[1:3]:
         c.align = num_align
-    pct = rng.random() < 0.2
-    cells = []
-    for r in shown:
-        c = dict(date=V.fmt_date(r["date"], ds), age=f"{r['age']:.1f}", bmd=V.fmt_bmd(r["bmd"]))
-        if r["chg_prev"] is not None:
-            c["prev"] = V.fmt_score(r["chg_prev"]) + ("%" if pct else "")
-            c["base"] = V.fmt_score(r["chg_base"]) + ("%" if pct else "")
-        cells.append(c)
-    if pct:
-        page.layout.append("trend_percent_signs")
-    hl = None
-    if rng.random() < 0.3:
-        hl = 0 if newest_first else len(shown) - 1
-        st.note("highlighted_row")
-    shade = rng.random() < 0.5
-    zebra = rng.random() < 0.3
-    for flag, hz in ((shade, "shaded_header"), (zebra, "zebra_rows"),
-                     (family == K.HOLOGIC, "grid_lines")):
-        if flag:
-            st.note(hz)
+    cells, hl, shade, zebra = K.trend_style(rng, page, shown, ds, newest_first, family)
     blk, h = table_html(doc, st, cols, cells, name="trend", title=heading,
                         grid=family == K.HOLOGIC, shade_header=shade, zebra=zebra, highlight=hl)
     page.trend = dict(heading=heading, rows=rows, newest_first=newest_first, block=blk)
@@ -420,37 +337,7 @@ def ge_page(rng, st, patient, kind, doc):
     page = K.Page(K.GE, kind, st, patient)
     ds = K.date_style(rng)
     header = patient_header(doc, page, rng, ds) if rng.random() < 0.85 else None
-    tables = []
-    if kind in ("femur", "femur_dual", "combined"):
-        variant = "dual" if kind == "femur_dual" else rng.choice(["plain", "suffix", "suffix"])
-        rows, side = K.ge_femur_rows(rng, page, variant)
-        V.distinct_bmds(rows)
-        title = rng.choice([f"{side} Bone Density", f"{side} Results Summary", side, None])
-        tables.append(("FEMUR", title, rows, "femur"))
-    if kind in ("spine", "combined"):
-        rows = K.ge_spine_rows(rng, page)
-        title = rng.choice(["AP Spine Bone Density", "AP Spine Results Summary", None])
-        tables.append(("AXIAL", title, rows, "spine"))
-    if kind == "forearm":
-        rows = K.ge_forearm_rows(rng, page)
-        side = rng.choice(["Left", "Right"])
-        short = "forearm_short_labels" in page.layout
-        title = f"{side} Forearm Radius" if short else \
-            rng.choice([f"{side} Forearm Bone Density", f"{side} Forearm", None])
-        tables.append(("RADIUS", title, rows, "forearm"))
-    noted = list(st.hazards)
-    cols = K.ge_columns(rng, page)
-    grid = rng.random() < 0.35
-    shade = rng.random() < 0.6
-    zebra = rng.random() < 0.4
-    plus = rng.random() < 0.1
-    for flag, name in ((grid, "grid_lines"), (shade, "shaded_header"), (zebra, "zebra_rows"),
-                       (plus, "plus_signs")):
-        if flag:
-            st.note(name)
-    if not tables:
-        st.hazards[:] = noted
-        page.layout = [v for v in page.layout if not v.startswith("ge_columns_")]
+    tables, cols, grid, shade, zebra, plus = K.ge_tables(rng, st, page, kind, grid_chance=0.35)
     tblocks = []
     for part, title, rows, _ in tables:
         colours = K.score_colours(rows, page) if rng.random() < 0.3 else None
@@ -523,16 +410,7 @@ def ge_page(rng, st, patient, kind, doc):
                      '</div>')
     body = f'<div class="col" style="gap:{g}px">{"".join(parts)}</div>'
     chosen = [b[0] for b in tblocks] or [b[0] for b in (trend, frax) if b is not None]
-    for b in page.blocks:
-        if b in chosen:
-            continue
-        if b.name in ("trend", "frax", "frax_note"):
-            chosen.append(b)
-        elif b.name == "patient_header" and rng.random() < 0.8:
-            chosen.append(b)
-        elif b.name in ("image", "chart") and rng.random() < 0.5:
-            chosen.append(b)
-    page.chosen = chosen
+    page.chosen = K.capture_blocks(rng, page, chosen)
     return page, body, 20
 
 
@@ -541,30 +419,7 @@ def hologic_page(rng, st, patient, kind, doc):
     ds = K.date_style(rng)
     st.note("grid_lines")
     st.note("dark_title_bar")
-    base = {"hip": "hip", "hip_trend": "hip", "spine": "spine", "spine_trend": "spine",
-            "forearm": "forearm", "trend": rng.choice(["hip", "spine"])}[kind]
-    tname = rng.choice(["T-score", "T-Score", "T - Score"])
-    zname = rng.choice(["Z-score", "Z-Score", "Z - Score"])
-    num_align = rng.choice(["center", "right"])
-    st.note("right_aligned_numbers" if num_align == "right" else "centred_numbers")
-    two = rng.random() < 0.4
-    if two:
-        st.note("two_line_headers")
-        cols = [P.Col("label", "Region", "left"),
-                P.Col("area", ["Area", "(cm\u00b2)"], num_align),
-                P.Col("bmc", ["BMC", "(g)"], num_align),
-                P.Col("bmd", ["BMD", "(g/cm\u00b2)"], num_align),
-                P.Col("t", tname, num_align), P.Col("pr", ["PR", "(%)"], num_align),
-                P.Col("z", zname, num_align), P.Col("am", ["AM", "(%)"], num_align)]
-    else:
-        cols = [P.Col("label", "Region", "left"), P.Col("area", "Area (cm\u00b2)", num_align),
-                P.Col("bmc", "BMC (g)", num_align), P.Col("bmd", "BMD (g/cm\u00b2)", num_align),
-                P.Col("t", tname, num_align), P.Col("pr", "PR (%)", num_align),
-                P.Col("z", zname, num_align), P.Col("am", "AM (%)", num_align)]
-    st.note("percent_columns")
-    bar_text = rng.choice([["Hologic", "Discovery", "DXA Results Summary"],
-                           ["Hologic", "DXA Results Summary"],
-                           ["HOLOGIC", "Discovery", "DXA Results Summary:"]])
+    base, cols, bar_text = K.hologic_columns(rng, st, kind)
     rows = None
     table = None
     side = rng.choice(["Left", "Right"])

@@ -44,8 +44,10 @@ def date_style(rng):
     return rng.choice(["mdy", "mdy", "mdy", "mdy_short", "mdy_dash"])
 
 
-def patient_header(page, rng, ds):
-    st, p = page.st, page.patient
+def patient_lines(rng, page, ds, weight_gap="  "):
+    """The patient header's text lines (both renderers share them): label and value as one run
+    ("Birth Date: 12/08/1936") or apart, in two or three columns."""
+    p = page.patient
     d = lambda x: V.fmt_date(x, ds)
     hb = page.family == HOLOGIC
     birth_label = rng.choice(["DOB:", "Birth Date:"] if hb else ["Birth Date:", "DOB:"])
@@ -57,7 +59,7 @@ def patient_header(page, rng, ds):
         ("Sex:", p.sex),
         ("Ethnicity:", p.ethnicity),
         ("Height / Weight:" if not hb else "Height:", f"{p.height:.1f} cm" +
-         ("" if hb else f"  {p.weight:.1f} kg")),
+         ("" if hb else f"{weight_gap}{p.weight:.1f} kg")),
         ("Age:", str(p.age)),
         (exam_label, d(p.exam) + ("" if rng.random() < 0.6 else f" {p.exam_time}")),
     ]
@@ -82,14 +84,20 @@ def patient_header(page, rng, ds):
             else:
                 line.extend([""] if joined else ["", ""])
         lines.append(line)
+    return lines
+
+
+def patient_header(page, rng, ds):
+    st, p = page.st, page.patient
+    lines = patient_lines(rng, page, ds)
     blk = P.text_block(st, lines, "patient_header")
     page.dates.append((p.birth, blk))
     page.dates.append((p.exam, blk))
     return page.add(blk)
 
 
-def frax_block(page, rng):
-    st = page.st
+def frax_lines(rng, page):
+    """A FRAX block's values and text lines (both renderers share them)."""
     fx = V.frax_values(rng, page.patient)
     title = rng.choice(["10-year Fracture Risk", "10-year Fracture Risk\u00b9",
                         "10-Year Fracture Probability"])
@@ -97,13 +105,20 @@ def frax_block(page, rng):
              ["Hip Fracture", f"{fx['hip']:.1f}%"]]
     if rng.random() < 0.5:
         lines.append([f"Reported Risk Factors: BMI {rng.uniform(18, 32):.1f}"])
+    return fx, lines
+
+
+def frax_block(page, rng):
+    st = page.st
+    fx, lines = frax_lines(rng, page)
     blk = P.text_block(st, lines, "frax", col_gap=int(st.F * rng.uniform(2.0, 5.0)))
     page.frax = dict(fx, block=blk)
     return page.add(blk)
 
 
-def trend_block(page, rng, ds, heading, current_bmd, family):
-    st = page.st
+def trend_table(rng, page, current_bmd, family):
+    """The exams of a trend table and its columns (both renderers share them): the series,
+    whether the newest comes first, the rows as shown, the columns."""
     n = rng.choice([2, 3, 3, 4])
     rows = V.trend_series(rng, page.patient, current_bmd, n)
     newest_first = rng.random() < 0.5
@@ -128,6 +143,13 @@ def trend_block(page, rng, ds, heading, current_bmd, family):
                 P.Col("base", f"{pre}Change vs Baseline (%)")]
         if bmd_change:
             page.layout.append("trend_bmd_change_headers")
+    return rows, newest_first, shown, cols
+
+
+def trend_style(rng, page, shown, ds, newest_first, family):
+    """A trend table's cells and style (both renderers share them): the cells as shown, the
+    highlighted row (or None), shaded header, zebra rows; noted as hazards."""
+    st = page.st
     pct = rng.random() < 0.2
     cells = []
     for r in shown:
@@ -148,6 +170,13 @@ def trend_block(page, rng, ds, heading, current_bmd, family):
                      (family == HOLOGIC, "grid_lines")):
         if flag:
             st.note(hz)
+    return cells, hl, shade, zebra
+
+
+def trend_block(page, rng, ds, heading, current_bmd, family):
+    st = page.st
+    rows, newest_first, shown, cols = trend_table(rng, page, current_bmd, family)
+    cells, hl, shade, zebra = trend_style(rng, page, shown, ds, newest_first, family)
     tb = P.table_block(st, cols, cells, name="trend", title=heading,
                        grid=family == HOLOGIC, shade_header=shade, zebra=zebra, highlight=hl)
     page.trend = dict(heading=heading, rows=rows, newest_first=newest_first, block=tb)
@@ -293,13 +322,10 @@ def ge_forearm_rows(rng, page):
     return rows
 
 
-def ge_page(rng, st, patient, kind, held_back):
-    """GE Lunar-style page: header, optional image and chart, results table(s), optional trend
-    and FRAX."""
-    page = Page(GE, kind, st, patient)
-    ds = date_style(rng)
-    th = st.theme
-    header = patient_header(page, rng, ds) if rng.random() < 0.85 else None
+def ge_tables(rng, st, page, kind, grid_chance):
+    """The results tables of a GE Lunar-style page and their style, drawn in a fixed order (both
+    renderers share it): (part, title, rows, image kind) per table, the columns, and the grid,
+    shaded header, zebra and plus-sign choices, noted as hazards."""
     tables = []
     if kind in ("femur", "femur_dual", "combined"):
         variant = "dual" if kind == "femur_dual" else rng.choice(["plain", "suffix", "suffix"])
@@ -320,7 +346,7 @@ def ge_page(rng, st, patient, kind, held_back):
         tables.append(("RADIUS", title, rows, "forearm"))
     noted = list(st.hazards)
     cols = ge_columns(rng, page)
-    grid = rng.random() < 0.25
+    grid = rng.random() < grid_chance
     shade = rng.random() < 0.6
     zebra = rng.random() < 0.4
     plus = rng.random() < 0.1
@@ -331,6 +357,17 @@ def ge_page(rng, st, patient, kind, held_back):
     if not tables:  # the column choices are drawn all the same, so pages keep their seeds
         st.hazards[:] = noted
         page.layout = [v for v in page.layout if not v.startswith("ge_columns_")]
+    return tables, cols, grid, shade, zebra, plus
+
+
+def ge_page(rng, st, patient, kind, held_back):
+    """GE Lunar-style page: header, optional image and chart, results table(s), optional trend
+    and FRAX."""
+    page = Page(GE, kind, st, patient)
+    ds = date_style(rng)
+    th = st.theme
+    header = patient_header(page, rng, ds) if rng.random() < 0.85 else None
+    tables, cols, grid, shade, zebra, plus = ge_tables(rng, st, page, kind, grid_chance=0.25)
     tblocks = []
     for part, title, rows, img_kind in tables:
         keys = {c.key for c in cols}
@@ -414,6 +451,14 @@ def ge_page(rng, st, patient, kind, held_back):
     # the capture: always the tables (or the trend/FRAX on pages without tables), and most
     # often some of the rest
     chosen = list(tblocks) or [b for b in (trend, frax) if b is not None]
+    page.chosen = capture_blocks(rng, page, chosen)
+    page.crop = P.capture_box(page.cv, page.blocks, chosen, rng, st)
+    return page
+
+
+def capture_blocks(rng, page, chosen):
+    """What a GE Lunar-style capture takes (both renderers share it): `chosen`, then every
+    trend and FRAX block, and most often the patient header, the image and the chart."""
     for b in page.blocks:
         if b in chosen:
             continue
@@ -423,9 +468,7 @@ def ge_page(rng, st, patient, kind, held_back):
             chosen.append(b)
         elif b.name in ("image", "chart") and rng.random() < 0.5:
             chosen.append(b)
-    page.chosen = chosen
-    page.crop = P.capture_box(page.cv, page.blocks, chosen, rng, st)
-    return page
+    return chosen
 
 
 def trend_heading(rng, part, row_label, page):
@@ -484,11 +527,9 @@ def hologic_rows(rng, page, kind):
     return rows
 
 
-def hologic_page(rng, st, patient, kind, held_back):
-    page = Page(HOLOGIC, kind, st, patient)
-    ds = date_style(rng)
-    st.note("grid_lines")
-    st.note("dark_title_bar")
+def hologic_columns(rng, st, kind):
+    """The table kind, columns and title-bar text of a Hologic-style page (both renderers share
+    them): one-line or two-line headers, centred or right-aligned numbers."""
     base = {"hip": "hip", "hip_trend": "hip", "spine": "spine", "spine_trend": "spine",
             "forearm": "forearm", "trend": rng.choice(["hip", "spine"])}[kind]
     tname = rng.choice(["T-score", "T-Score", "T - Score"])
@@ -513,6 +554,15 @@ def hologic_page(rng, st, patient, kind, held_back):
     bar_text = rng.choice([["Hologic", "Discovery", "DXA Results Summary"],
                            ["Hologic", "DXA Results Summary"],
                            ["HOLOGIC", "Discovery", "DXA Results Summary:"]])
+    return base, cols, bar_text
+
+
+def hologic_page(rng, st, patient, kind, held_back):
+    page = Page(HOLOGIC, kind, st, patient)
+    ds = date_style(rng)
+    st.note("grid_lines")
+    st.note("dark_title_bar")
+    base, cols, bar_text = hologic_columns(rng, st, kind)
     rows = None
     tblock = None
     side = rng.choice(["Left", "Right"])

@@ -9,7 +9,18 @@ import gen_render as R
 import gen_values as V
 
 
-class Style:
+class Scaled:
+    """What every page style has: lengths scaled with the UI, and the hazards it noted."""
+
+    def u(self, v):
+        return int(round(v * self.scale))
+
+    def note(self, hazard):
+        if hazard not in self.hazards:
+            self.hazards.append(hazard)
+
+
+class Style(Scaled):
     """Everything that decides how a page looks, chosen once per page."""
 
     def __init__(self, rng, family, held_back, overrides=None, final_check=False):
@@ -53,13 +64,6 @@ class Style:
                 self.variants.add("tight_rows" if tight else "loose_rows")
                 self.row_h = int(round(self.F * (1.45 if tight else rng.uniform(2.1, 2.4))))
         self.hazards = []
-
-    def u(self, v):
-        return int(round(v * self.scale))
-
-    def note(self, hazard):
-        if hazard not in self.hazards:
-            self.hazards.append(hazard)
 
 
 class Col:

@@ -42,6 +42,18 @@ std::vector<truth_cell> read_truth(const std::string& name) {
 double cx(const ocr_line& l) { return (l.box[0].x + l.box[2].x) / 2; }
 double cy(const ocr_line& l) { return (l.box[0].y + l.box[2].y) / 2; }
 
+// The last line whose centre lies within `tolerance` pixels of the truth cell's, or null.
+const ocr_line* line_at(const std::vector<ocr_line>& lines, const truth_cell& want,
+                        double tolerance) {
+  const ocr_line* found = nullptr;
+  for (const ocr_line& l : lines) {
+    if (std::abs(cx(l) - want.cx) <= tolerance && std::abs(cy(l) - want.cy) <= tolerance) {
+      found = &l;
+    }
+  }
+  return found;
+}
+
 class ocr_engine_test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { engine_ = make_tesseract_engine().release(); }
@@ -66,10 +78,7 @@ TEST_F(ocr_engine_test, reads_every_cell_as_one_line_in_capture_pixels) {
   for (const std::string name : {"minus_row", "hologic_grid", "shaded_rows", "bold_header"}) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {
-      const ocr_line* found = nullptr;
-      for (const ocr_line& l : lines) {
-        if (std::abs(cx(l) - want.cx) <= 3 && std::abs(cy(l) - want.cy) <= 3) found = &l;
-      }
+      const ocr_line* found = line_at(lines, want, 3);
       ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
       EXPECT_EQ(found->text, want.text) << name;
       EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
@@ -88,10 +97,7 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
   for (const std::string name : {"title_strip", "bold_lumbar", "serif_minus", "frax_point"}) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {
-      const ocr_line* found = nullptr;
-      for (const ocr_line& l : lines) {
-        if (std::abs(cx(l) - want.cx) <= 4 && std::abs(cy(l) - want.cy) <= 4) found = &l;
-      }
+      const ocr_line* found = line_at(lines, want, 4);
       ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
       EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
       if (number.search(want.text)) {
@@ -110,10 +116,7 @@ TEST_F(ocr_engine_test, merged_one_and_point_in_a_score_column_reads_as_the_scor
   const auto lines = read("serif_point_l");
   for (const truth_cell& want : read_truth("serif_point_l")) {
     if (want.cx < 150 || want.cx > 230) continue;  // the T-score column
-    const ocr_line* found = nullptr;
-    for (const ocr_line& l : lines) {
-      if (std::abs(cx(l) - want.cx) <= 4 && std::abs(cy(l) - want.cy) <= 4) found = &l;
-    }
+    const ocr_line* found = line_at(lines, want, 4);
     ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
     EXPECT_EQ(found->text, want.text);
   }
@@ -125,10 +128,7 @@ TEST_F(ocr_engine_test, merged_one_and_point_in_a_score_column_reads_as_the_scor
 TEST_F(ocr_engine_test, column_headers_are_not_chained_across_column_gaps) {
   const auto lines = read("gap_header");
   for (const truth_cell& want : read_truth("gap_header")) {
-    const ocr_line* found = nullptr;
-    for (const ocr_line& l : lines) {
-      if (std::abs(cx(l) - want.cx) <= 3 && std::abs(cy(l) - want.cy) <= 3) found = &l;
-    }
+    const ocr_line* found = line_at(lines, want, 3);
     ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
     if (want.text == "0.658") continue;  // shares its word with gap marks: may stay unread
     EXPECT_GE(found->confidence, 0.1) << want.text;
