@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -154,6 +155,33 @@ bool may_be_header_word(const ocr_line& line) {
          pattern.search(line.text);
 }
 
+// The 4s the page's number and date cells show apart (not as their first glyph).
+std::vector<glyph_shape> page_fours(PIX* gray, const std::vector<ocr_line>& lines) {
+  std::vector<glyph_shape> out;
+  for (const ocr_line& line : lines) {
+    if (line.text.size() > 12) continue;
+    std::vector<glyph_shape> some = fours_in_line(gray, line);
+    out.insert(out.end(), some.begin(), some.end());
+  }
+  return out;
+}
+
+// A number cell whose first glyph, read as a 4, has a minus sign touching it (or a crossbar
+// long enough to hide one): the page's own 4s decide between "-4" and "4". False when they
+// cannot: no 4 of the page matches (a "-0" merged reads as a 4 too), or the engine read a
+// sign that the ink does not show beside a plain 4.
+bool settle_first_four(PIX* gray, std::vector<ocr_line>& lines, std::size_t i,
+                       const std::vector<ocr_rule>& rules, const std::vector<glyph_shape>& fours) {
+  ocr_line& line = lines[i];
+  const four_verdict verdict = first_four_against(gray, line, left_limit(lines, i, rules), fours);
+  const std::size_t digits_from = line.text.find_first_of("0123456789");
+  if (verdict == four_verdict::minus) {
+    line.text = "-" + line.text.substr(digits_from);
+    return true;
+  }
+  return verdict == four_verdict::plain && !starts_with_minus(line.text);
+}
+
 // What the second readings found out about one line.
 struct reread_note {
   bool confirmed = false;      // a re-read, a third reading or the ink confirmed its text
@@ -192,6 +220,7 @@ class tesseract_engine final : public ocr_engine {
     std::vector<reread_note> notes(lines.size());
     if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
     if (options_.check_glyphs) {
+      std::optional<std::vector<glyph_shape>> fours;  // gathered when first needed
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (looks_numeric(lines[i].text)) {
           bool touching = false;
@@ -200,9 +229,15 @@ class tesseract_engine final : public ocr_engine {
             notes[i].confirmed = true;
           }
           // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
-          // digit, a 4 there is as likely a 0, and the value is not to be guessed.
+          // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
+          // glyph; else the value is not to be guessed.
           if (touching && digits_of(lines[i].text).starts_with('4')) {
-            give_up(lines[i], "minus touching a 4");
+            if (!fours) fours = page_fours(page.native.get(), lines);
+            if (settle_first_four(page.native.get(), lines, i, page.rules, *fours)) {
+              notes[i].confirmed = true;
+            } else {
+              give_up(lines[i], "minus touching a 4");
+            }
           }
         } else if (lumbar_label_pattern().search(lines[i].text)) {
           // "L3" may be the value 1.3 with its decimal point lost and its 1 read as an L: a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,49 +95,174 @@ bool counter_is_a_fours(PIX* gray, l_int32 x, l_int32 y, l_int32 w, l_int32 h, d
   return !zero_like;
 }
 
+
+// A number line's ink, cut into blobs: the glyphs (blobs at least 0.6 as tall as the tallest,
+// so no dash or point) and the band their ink spans. Coordinates are in the crop's pixels.
+struct number_ink {
+  l_int32 x0 = 0, y0 = 0;  // the crop's place on the page
+  std::vector<blob> blobs, glyphs;
+  l_int32 glyph_top = 0, glyph_bottom = 0;
+  double gh = 0;  // the glyphs' height
+};
+
+// `extend_left`: how far left of the box ink is taken in, as a share of the box height (a
+// dropped minus sign lies there), never past `left_limit`. Returns nothing when the box is
+// too small, or empty.
+std::optional<number_ink> cut_number_ink(PIX* gray, const ocr_line& line, double left_limit,
+                                         double extend_left, l_int32 connectivity) {
+  const double left = line.box[0].x, top = line.box[0].y;
+  const double right = line.box[2].x, bottom = line.box[2].y;
+  const double h = bottom - top;
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  number_ink ink;
+  ink.x0 = std::clamp(static_cast<l_int32>(std::floor(std::max(left_limit, left - extend_left * h))),
+                      0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(right)) + 1, 0, width);
+  ink.y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
+  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 2, 0, height);
+  if (x1 - ink.x0 < 3 || y1 - ink.y0 < 4) return std::nullopt;
+  ink.blobs = ink_blobs(gray, ink.x0, ink.y0, x1, y1, connectivity);
+  if (ink.blobs.empty()) return std::nullopt;
+  l_int32 tallest = 0;
+  for (const blob& b : ink.blobs) tallest = std::max(tallest, b.h);
+  if (tallest < 5) return std::nullopt;  // too small to tell a dash from a digit
+  for (const blob& b : ink.blobs) {
+    if (b.h >= 0.6 * tallest) ink.glyphs.push_back(b);
+  }
+  ink.glyph_top = ink.glyphs.front().y;
+  ink.glyph_bottom = ink.glyphs.front().bottom();
+  for (const blob& g : ink.glyphs) {
+    ink.glyph_top = std::min(ink.glyph_top, g.y);
+    ink.glyph_bottom = std::max(ink.glyph_bottom, g.bottom());
+  }
+  ink.gh = ink.glyph_bottom - ink.glyph_top;
+  return ink;
+}
+
+// Columns at the left of a glyph whose ink is a flat stroke at mid-height: a minus sign
+// merged into it, or the part of a 4's crossbar left of its diagonal.
+std::size_t flat_left_run(const blob& g, l_int32 glyph_top, double gh) {
+  const double flat_rows = std::max(2.0, 0.3 * gh);
+  std::size_t run = 0;
+  while (run < g.columns.size()) {
+    const auto [first, last] = g.columns[run];
+    const double centre = (first + last + 1) / 2.0;
+    if (first < 0 || last - first + 1 > flat_rows || centre < glyph_top + 0.35 * gh ||
+        centre > glyph_top + 0.75 * gh) {
+      break;
+    }
+    ++run;
+  }
+  return run;
+}
+
+// Sign-like junk, the digits, an optional fraction and percent sign.
+const regex& number_text() {
+  static const regex pattern(
+      R"(^([-\x{2010}-\x{2015}\x{2212}~_'"\x{2018}-\x{201D}\x{00B7}.,:;]*)([0-9]+)(\.[0-9]+)?(%?)$)");
+  return pattern;
+}
+
+glyph_shape shape_of(const blob& g) {
+  glyph_shape s;
+  s.width = g.w;
+  s.height = g.h;
+  for (const auto& [first, last] : g.columns) s.columns.emplace_back(first - g.y, last - g.y);
+  return s;
+}
+
 }  // namespace
+
+std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {
+  std::vector<glyph_shape> out;
+  // The characters that stand as glyphs of their own: a number's digits and percent sign, or
+  // a date's digits and slashes (its dashes and dots are too short to be glyphs).
+  static const regex date(R"(^[0-9]{1,4}(?:[-/.][0-9]{1,4}){1,2}$)");
+  std::string glyph_chars;
+  if (const auto m = number_text().first(line.text)) {
+    const std::string fraction = m->groups[3].value_or("");
+    glyph_chars = m->groups[2].value_or("") + (fraction.empty() ? "" : fraction.substr(1)) +
+                  m->groups[4].value_or("");
+  } else if (date.search(line.text)) {
+    for (char c : line.text) {
+      if (c != '-' && c != '.') glyph_chars += c;
+    }
+  }
+  if (glyph_chars.find('4', 1) == std::string::npos) return out;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != glyph_chars.size()) return out;
+  // The first glyph may carry a merged minus sign: only the others show a 4 as it is.
+  for (std::size_t k = 1; k < glyph_chars.size(); ++k) {
+    if (glyph_chars[k] == '4') out.push_back(shape_of(ink->glyphs[k]));
+  }
+  return out;
+}
+
+four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_limit,
+                                const std::vector<glyph_shape>& fours) {
+  const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!ink) return four_verdict::unknown;
+  const blob& g = ink->glyphs.front();
+  const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
+  // The best match: the reference 4 laid over the glyph's right part (where no merged sign
+  // reaches), shifted a column either way for the glyphs' different sub-pixel placing.
+  double best = 1e9;
+  int best_extra = 0;
+  for (const glyph_shape& four : fours) {
+    if (std::abs(four.height - g.h) > 1 || four.width > g.w + 1) continue;
+    for (int shift = -1; shift <= 1; ++shift) {
+      const int extra = g.w - four.width + shift;
+      if (extra < 0) continue;
+      double miss = 0;
+      int n = 0;
+      for (int k = 0; k < four.width; ++k) {
+        const int gx = extra + k;
+        if (gx < 0 || gx >= g.w) {
+          miss += 2;  // a column of the 4 with no ink of the glyph under it
+          ++n;
+          continue;
+        }
+        const auto [first, last] = g.columns[static_cast<std::size_t>(gx)];
+        miss += std::abs(first - g.y - four.columns[static_cast<std::size_t>(k)].first) +
+                std::abs(last - g.y - four.columns[static_cast<std::size_t>(k)].second);
+        ++n;
+      }
+      if (n > 0 && miss / n < best) {
+        best = miss / n;
+        best_extra = extra;
+      }
+    }
+  }
+  if (best > 0.75) return four_verdict::unknown;
+  if (best_extra <= 1) return four_verdict::plain;
+  // What lies left of the 4 must be a flat stroke at mid-height, a minus sign's length.
+  if (best_extra >= std::max(2.0, 0.25 * ink->gh) &&
+      run + 1 >= static_cast<std::size_t>(best_extra)) {
+    return four_verdict::minus;
+  }
+  return four_verdict::unknown;
+}
 
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
                          bool split_diagonals) {
   if (touching_minus) *touching_minus = false;
-  // Sign-like junk, the digits, an optional fraction and percent sign.
-  static const regex number(
-      R"(^([-\x{2010}-\x{2015}\x{2212}~_'"\x{2018}-\x{201D}\x{00B7}.,:;]*)([0-9]+)(\.[0-9]+)?(%?)$)");
-  const auto m = number.first(line.text);
+  const auto m = number_text().first(line.text);
   if (!m) return false;
   const std::string junk = m->groups[1].value_or("");
   std::string digits = m->groups[2].value_or("");
   std::string fraction = m->groups[3].value_or("");
   const std::string percent = m->groups[4].value_or("");
 
-  const double left = line.box[0].x, top = line.box[0].y;
-  const double right = line.box[2].x, bottom = line.box[2].y;
-  const double h = bottom - top;
-  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
-  const l_int32 x0 =
-      std::clamp(static_cast<l_int32>(std::floor(std::max(left_limit, left - 0.9 * h))), 0, width);
-  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(right)) + 1, 0, width);
-  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
-  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 2, 0, height);
-  if (x1 - x0 < 3 || y1 - y0 < 4) return false;
-  const std::vector<blob> blobs = ink_blobs(gray, x0, y0, x1, y1, split_diagonals ? 4 : 8);
-  if (blobs.empty()) return false;
-
-  l_int32 tallest = 0;
-  for (const blob& b : blobs) tallest = std::max(tallest, b.h);
-  if (tallest < 5) return false;  // too small to tell a dash from a digit
-  std::vector<blob> glyphs;
-  for (const blob& b : blobs) {
-    if (b.h >= 0.6 * tallest) glyphs.push_back(b);
-  }
+  const auto cut = cut_number_ink(gray, line, left_limit, 0.9, split_diagonals ? 4 : 8);
+  if (!cut) return false;
+  const l_int32 x0 = cut->x0, y0 = cut->y0;
+  const std::vector<blob>& blobs = cut->blobs;
+  const std::vector<blob>& glyphs = cut->glyphs;
   const l_int32 first_left = glyphs.front().x;
   const l_int32 last_right = glyphs.back().right();
-  l_int32 glyph_top = glyphs.front().y, glyph_bottom = glyphs.front().bottom();
-  for (const blob& g : glyphs) {
-    glyph_top = std::min(glyph_top, g.y);
-    glyph_bottom = std::max(glyph_bottom, g.bottom());
-  }
-  const double gh = glyph_bottom - glyph_top;
+  const l_int32 glyph_top = cut->glyph_top, glyph_bottom = cut->glyph_bottom;
+  const double gh = cut->gh;
+  const double left = line.box[0].x;
 
   // A minus sign: a flat dash at mid-height just left of the first digit, nothing between.
   const blob* dash = nullptr;
@@ -160,19 +286,11 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   bool doubtful_four = false;
   if (!dash) {
     const blob& g = glyphs.front();
-    const double flat_rows = std::max(2.0, 0.3 * gh);
-    std::size_t run = 0;
+    const std::size_t run = flat_left_run(g, glyph_top, gh);
     l_int32 run_top = 1 << 30, run_bottom = -1;
-    while (run < g.columns.size()) {
-      const auto [first, last] = g.columns[run];
-      const double centre = (first + last + 1) / 2.0;
-      if (first < 0 || last - first + 1 > flat_rows || centre < glyph_top + 0.35 * gh ||
-          centre > glyph_top + 0.75 * gh) {
-        break;
-      }
-      run_top = std::min(run_top, first);
-      run_bottom = std::max(run_bottom, last);
-      ++run;
+    for (std::size_t k = 0; k < run; ++k) {
+      run_top = std::min(run_top, g.columns[k].first);
+      run_bottom = std::max(run_bottom, g.columns[k].second);
     }
     if (run >= std::max<std::size_t>(2, static_cast<std::size_t>(std::ceil(0.25 * gh)))) {
       for (std::size_t k = run; k < std::min(run + 2, g.columns.size()); ++k) {

@@ -6,6 +6,9 @@
 
 #include <leptonica/allheaders.h>
 
+#include <utility>
+#include <vector>
+
 #include "dxa_parser/ocr_engine.hpp"
 
 namespace dxa {
@@ -22,6 +25,27 @@ namespace dxa {
 // point at 6-8 px touches the next digit's faint fringe.
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit,
                          bool* touching_minus = nullptr, bool split_diagonals = false);
+
+// The ink of one glyph: its size and, per column, the first and last row of its ink (from the
+// glyph's top).
+struct glyph_shape {
+  int width = 0, height = 0;
+  std::vector<std::pair<int, int>> columns;
+};
+
+// The 4s a number or date line shows as glyphs of their own, its first glyph aside (a minus sign may
+// have merged into that one): the page's own 4s at their size, for a 4 in doubt to be
+// compared with. Empty when the line's glyphs cannot be told apart.
+std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line);
+
+// What a number line's first glyph is, read as a 4 with a minus sign perhaps merged into its
+// crossbar, measured against the page's own 4s (`fours`): `plain` when one of them covers it
+// whole, `minus` when one covers its right part and a flat stroke at mid-height, a minus
+// sign's length, runs out to its left; `unknown` when no 4 of that size matches it (a minus
+// sign merged into a 0 reads as a 4 too).
+enum class four_verdict { unknown, plain, minus };
+four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_limit,
+                                const std::vector<glyph_shape>& fours);
 
 // Whether the line's first glyph is shaped as a capital L: a stem at its left edge, a foot
 // along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which

@@ -122,6 +122,23 @@ TEST_F(ocr_engine_test, merged_one_and_point_in_a_score_column_reads_as_the_scor
   }
 }
 
+// A serif trend table whose change "-4.9" has its minus sign merged into the 4's crossbar,
+// which the page pass reads "4.9": the table's own 4s show the sign, so the change is read
+// whole rather than left unreadable or made positive.
+TEST_F(ocr_engine_test, minus_merged_into_a_4_is_told_by_the_pages_own_4s) {
+  const auto lines = read("trend_minus_four");
+  for (const truth_cell& want : read_truth("trend_minus_four")) {
+    if (want.text != "-4.9" && want.text != "3.7") continue;
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    if (want.text == "-4.9") {
+      EXPECT_EQ(found->text, "-4.9");
+    } else {
+      EXPECT_FALSE(found->text.starts_with("-")) << found->text;
+    }
+  }
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.

@@ -147,6 +147,39 @@ TEST(ocr_glyphs, a_minus_touching_a_4_leaves_it_in_doubt_only_when_a_0s_counter_
   }
 }
 
+TEST(ocr_glyphs, a_4_in_doubt_is_measured_against_the_pages_own_4s) {
+  // A 4 drawn at `x` as its diagonal's foot, its stem and a crossbar at y 16 from `bar_left`.
+  auto four = [](int x, int bar_left) {
+    return std::vector<rect>{{x + 4, 10, 1, 10}, {x, 12, 1, 4}, {bar_left, 16, x + 6 - bar_left, 1}};
+  };
+  // The reference: "14" with its 4 (not the first glyph) at x 60.
+  const std::vector<rect> reference = join({{{55, 10, 1, 10}}, four(60, 60)});
+  pix_ptr ref_pix = cell(reference);
+  const std::vector<glyph_shape> fours = fours_in_line(ref_pix.get(), line("14", 54, 67));
+  ASSERT_EQ(fours.size(), 1u);
+  EXPECT_EQ(fours[0].height, 10);
+
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::vector<glyph_shape> fours;
+    four_verdict want;
+  };
+  const std::vector<case_t> cases = {
+      {"the page's 4", four(30, 30), fours, four_verdict::plain},
+      {"the page's 4 with a minus sign run into its bar", four(30, 25), fours, four_verdict::minus},
+      {"a minus sign joined to a 0", join({{{25, 14, 4, 2}}, digit_ring(29)}), fours,
+       four_verdict::unknown},
+      {"no 4 elsewhere on the page", four(30, 25), {}, four_verdict::unknown},
+      {"a 4 of another size", four(30, 25),
+       {glyph_shape{fours[0].width, 14, fours[0].columns}}, four_verdict::unknown},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(first_four_against(pix.get(), line("4", 29, 37), 0, c.fours), c.want) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
   struct case_t {
     const char* what;
