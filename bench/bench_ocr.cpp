@@ -1,7 +1,11 @@
 // OCR adapter benchmark and line-accuracy probe.
 //
 //   bench_ocr [--scale S] [--psm N] [--no-rules] [--no-invert] [--binarize] [--no-reread]
-//             [--no-glyphs] [--repeat N] [--dump] [--debug PREFIX] PAGE.png...
+//             [--no-glyphs] [--repeat N] [--dump] [--debug PREFIX] [--decisions PREFIX]
+//             PAGE.png...
+//
+// --debug writes the prepared images and {PREFIX}decisions.txt (every cell left unreadable
+// and every vote, with its readings); --decisions writes only the latter.
 //
 // Per page: time of one whole recognition (preparation and every pass), lines found and,
 // when PAGE.truth.ocr.json lies beside it, how many truth lines were read exactly (same text,
@@ -88,6 +92,10 @@ int main(int argc, char** argv) {
     else if (a == "--no-reread") opt.reread_numbers = opt.reread_labels = false;
     else if (a == "--dump") dump = true;
     else if (a == "--debug" && i + 1 < argc) opt.debug_prefix = argv[++i];
+    else if (a == "--decisions" && i + 1 < argc) {
+      opt.debug_prefix = argv[++i];
+      opt.debug_images = false;
+    }
     else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

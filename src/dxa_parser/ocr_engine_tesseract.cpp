@@ -84,6 +84,18 @@ std::string digits_of(const std::string& text) {
   return out;
 }
 
+// Where two digit strings of one length differ in one digit only: its index; else npos.
+std::size_t one_digit_apart(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return std::string::npos;
+  std::size_t at = std::string::npos;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] == b[k]) continue;
+    if (at != std::string::npos) return std::string::npos;
+    at = k;
+  }
+  return at;
+}
+
 // Whether a text starts with a mark that the page pass makes of a minus sign.
 bool starts_with_minus(const std::string& text) {
   static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~])");
@@ -161,6 +173,21 @@ std::vector<glyph_shape> page_fours(PIX* gray, const std::vector<ocr_line>& line
   for (const ocr_line& line : lines) {
     if (line.text.size() > 12) continue;
     std::vector<glyph_shape> some = fours_in_line(gray, line);
+    out.insert(out.end(), some.begin(), some.end());
+  }
+  return out;
+}
+
+// The digits the page's number and date cells show apart, the cells in dispute aside.
+std::vector<glyph_mask> page_glyphs(PIX* gray, const std::vector<ocr_line>& lines,
+                                    const std::vector<std::size_t>& disputed_lines) {
+  std::vector<glyph_mask> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.size() > 12 ||
+        std::find(disputed_lines.begin(), disputed_lines.end(), i) != disputed_lines.end()) {
+      continue;
+    }
+    std::vector<glyph_mask> some = glyphs_in_line(gray, lines[i], i);
     out.insert(out.end(), some.begin(), some.end());
   }
   return out;
@@ -472,30 +499,57 @@ class tesseract_engine final : public ocr_engine {
     // (a serif 5 read as a 9 at every scale): they alone outvoting the page pass is not
     // enough. A reading stands only when both agree with it.
     std::vector<reread_result> third(disputed.size()), fourth(disputed.size());
+    std::optional<std::vector<glyph_mask>> glyphs;  // gathered when first needed
+    std::vector<std::size_t> disputed_lines;
+    for (const reread_job& job : disputed) disputed_lines.push_back(job.line);
     read_strip(page, disputed, third, 1.5, "strip2.png");
     read_strip(page, disputed, fourth, 0.75, "strip2_grey.png", false, false);
     for (std::size_t d = 0; d < disputed.size(); ++d) {
       ocr_line& line = lines[disputed[d].line];
       const reread_result& second = results[disputed_of[d]];
-      auto agree = [&](const std::string& text) {
+      // How many of the third and grey readings agree with a text on its digits.
+      auto agreeing = [&](const std::string& text) {
+        int n = 0;
         for (const reread_result* r : {&third[d], &fourth[d]}) {
           // The grey reading has letters to choose from: "-O.1" is its -0.1.
           const std::string votes = r == &fourth[d] ? number_look_alikes(r->text) : r->text;
-          if (!r->found || !is_number(votes) || digits_of(votes) != digits_of(text)) {
-            return false;
-          }
+          n += r->found && is_number(votes) && digits_of(votes) == digits_of(text);
         }
-        return true;
+        return n;
       };
+      auto agree = [&](const std::string& text) { return agreeing(text) == 2; };
+      // The two split on one digit (a serif 5 that the whitelisted readings take for a 9, a
+      // 6 for an 8): the page's own glyphs of the two digits may tell which the glyph is,
+      // and the reading with it stands when one more reading agrees.
+      char by_ink = 0;
+      const std::string page_digits = digits_of(number_look_alikes(line.text));
+      const std::string second_digits = digits_of(second.text);
+      if (const std::size_t k = one_digit_apart(page_digits, second_digits);
+          k != std::string::npos && is_number(second.text)) {
+        ocr_line as_read = line;
+        as_read.text = second.text;
+        if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
+        double distances[2] = {1, 1};
+        by_ink = digit_by_page_glyphs(page.native.get(), as_read, k, page_digits[k],
+                                      second_digits[k], *glyphs, distances);
+        if (!options_.debug_prefix.empty()) {
+          std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
+              << "page glyphs " << page_digits[k] << " " << distances[0] << " "
+              << second_digits[k] << " " << distances[1] << ": '" << (by_ink ? by_ink : '0')
+              << "' at " << line.box[0].x << "," << line.box[0].y << "\n";
+        }
+        if (by_ink) by_ink = by_ink == page_digits[k] ? 'p' : 's';
+      }
       if (!options_.debug_prefix.empty()) {
         std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
             << "vote: page '" << line.text << "' reread '" << second.text << "' third '"
             << third[d].text << "' grey '" << fourth[d].text << "'\n";
       }
-      if (agree(second.text)) {
+      if (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1)) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
-      } else if (agree(line.text) && !looks_like_garbled_number(line.text)) {
+      } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1)) &&
+                 !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
       } else {
         give_up(line, "readings disagree");
@@ -510,7 +564,7 @@ class tesseract_engine final : public ocr_engine {
                   bool binarise = true, bool whitelist = true) {
     for (reread_job& job : jobs) job.scale = std::clamp(job.scale * zoom, 2.0, 10.0);
     pix_ptr strip = build_strip(page, jobs, binarise);
-    if (!options_.debug_prefix.empty()) {
+    if (!options_.debug_prefix.empty() && options_.debug_images) {
       pixWrite((options_.debug_prefix + debug_name).c_str(), strip.get(), IFF_PNG);
     }
     api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ constexpr int faint_ink_level = 225;
 struct blob {
   l_int32 x = 0, y = 0, w = 0, h = 0;
   std::vector<std::pair<l_int32, l_int32>> columns;  // ink rows (first, last) per column
+  std::vector<std::uint8_t> bits;                     // its own ink, row by row (w x h)
   l_int32 right() const { return x + w; }
   l_int32 bottom() const { return y + h; }
   double cy() const { return y + h / 2.0; }
@@ -44,12 +46,15 @@ std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int
     blob b;
     pixaGetBoxGeometry(masks, i, &b.x, &b.y, &b.w, &b.h);
     PIX* mask = pixaGetPix(masks, i, L_CLONE);
+    b.bits.assign(static_cast<std::size_t>(b.w) * static_cast<std::size_t>(b.h), 0);
     for (l_int32 cx = 0; cx < b.w; ++cx) {
       l_int32 first = -1, last = -1;
       for (l_int32 cy = 0; cy < b.h; ++cy) {
         l_uint32 v = 0;
         pixGetPixel(mask, cx, cy, &v);
         if (v) {
+          b.bits[static_cast<std::size_t>(cy) * static_cast<std::size_t>(b.w) +
+                 static_cast<std::size_t>(cx)] = 1;
           if (first < 0) first = b.y + cy;
           last = b.y + cy;
         }
@@ -173,21 +178,107 @@ glyph_shape shape_of(const blob& g) {
 
 }  // namespace
 
-std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {
-  std::vector<glyph_shape> out;
-  // The characters that stand as glyphs of their own: a number's digits and percent sign, or
-  // a date's digits and slashes (its dashes and dots are too short to be glyphs).
+namespace {
+
+// The characters of a number or date line that stand as glyphs of their own: a number's
+// digits and percent sign, a date's digits and slashes (its dashes and dots are too short to
+// be glyphs). Empty for any other text.
+std::string glyph_chars_of(const std::string& text) {
   static const regex date(R"(^[0-9]{1,4}(?:[-/.][0-9]{1,4}){1,2}$)");
-  std::string glyph_chars;
-  if (const auto m = number_text().first(line.text)) {
+  std::string out;
+  if (const auto m = number_text().first(text)) {
     const std::string fraction = m->groups[3].value_or("");
-    glyph_chars = m->groups[2].value_or("") + (fraction.empty() ? "" : fraction.substr(1)) +
-                  m->groups[4].value_or("");
-  } else if (date.search(line.text)) {
-    for (char c : line.text) {
-      if (c != '-' && c != '.') glyph_chars += c;
+    out = m->groups[2].value_or("") + (fraction.empty() ? "" : fraction.substr(1)) +
+          m->groups[4].value_or("");
+  } else if (date.search(text)) {
+    for (char c : text) {
+      if (c != '-' && c != '.') out += c;
     }
   }
+  return out;
+}
+
+// How unlike two glyph masks are: the pixels inked in one and not the other, over their mean
+// ink, at the best of the placings a pixel apart. Masks more than a pixel apart in size are
+// unlike (1).
+double mask_distance(const glyph_mask& a, const glyph_mask& b) {
+  if (std::abs(a.width - b.width) > 1 || std::abs(a.height - b.height) > 1) return 1;
+  auto at = [](const glyph_mask& m, int x, int y) {
+    return x >= 0 && y >= 0 && x < m.width && y < m.height &&
+           m.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) +
+                  static_cast<std::size_t>(x)];
+  };
+  int ink = 0;
+  for (std::uint8_t v : a.bits) ink += v;
+  for (std::uint8_t v : b.bits) ink += v;
+  if (ink == 0) return 1;
+  double best = 1;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      int differ = 0;
+      for (int y = std::min(0, dy); y < std::max(a.height, b.height + dy); ++y) {
+        for (int x = std::min(0, dx); x < std::max(a.width, b.width + dx); ++x) {
+          differ += at(a, x, y) != at(b, x - dx, y - dy);
+        }
+      }
+      best = std::min(best, differ / (ink / 2.0));
+    }
+  }
+  return best;
+}
+
+glyph_mask mask_of(const blob& g, char c, std::size_t source) {
+  return glyph_mask{c, g.w, g.h, g.bits, source};
+}
+
+}  // namespace
+
+std::vector<glyph_mask> glyphs_in_line(PIX* gray, const ocr_line& line, std::size_t source) {
+  std::vector<glyph_mask> out;
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty()) return out;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return out;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k] >= '0' && chars[k] <= '9') out.push_back(mask_of(ink->glyphs[k], chars[k], source));
+  }
+  return out;
+}
+
+char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a, char b,
+                          const std::vector<glyph_mask>& page_glyphs, double* distances) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (k >= chars.size()) return 0;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return 0;
+  const glyph_mask glyph = mask_of(ink->glyphs[k], '?', 0);
+  constexpr double close = 0.2, margin = 0.25;
+  double best_a = 1, best_b = 1;
+  std::vector<std::size_t> close_a, close_b;  // the lines of the close matches
+  for (const glyph_mask& m : page_glyphs) {
+    if (m.digit != a && m.digit != b) continue;
+    const double distance = mask_distance(glyph, m);
+    double& best = m.digit == a ? best_a : best_b;
+    best = std::min(best, distance);
+    std::vector<std::size_t>& lines = m.digit == a ? close_a : close_b;
+    if (distance <= close && std::find(lines.begin(), lines.end(), m.source) == lines.end()) {
+      lines.push_back(m.source);
+    }
+  }
+  if (distances) {
+    distances[0] = best_a;
+    distances[1] = best_b;
+  }
+  // A close match to one and clearly none to the other: the page's own glyphs may be misread
+  // too (a serif 5 read as a 9 everywhere), and then both match and nothing is told.
+  if (close_a.size() >= 2 && best_b >= best_a + margin) return a;
+  if (close_b.size() >= 2 && best_a >= best_b + margin) return b;
+  return 0;
+}
+
+std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {
+  std::vector<glyph_shape> out;
+  const std::string glyph_chars = glyph_chars_of(line.text);
   if (glyph_chars.find('4', 1) == std::string::npos) return out;
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->glyphs.size() != glyph_chars.size()) return out;

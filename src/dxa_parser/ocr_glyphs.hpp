@@ -6,6 +6,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,28 @@ std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line);
 enum class four_verdict { unknown, plain, minus };
 four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_limit,
                                 const std::vector<glyph_shape>& fours);
+
+// One digit's ink as the page shows it: its mask, row by row.
+struct glyph_mask {
+  char digit = 0;
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> bits;
+  std::size_t source = 0;  // the line it was read in
+};
+
+// The digits of a number or date line, each with its glyph, when every glyph stands apart
+// (else none): the page's own digits, for a digit in doubt to be compared with.
+std::vector<glyph_mask> glyphs_in_line(PIX* gray, const ocr_line& line, std::size_t source);
+
+// Which of the digits `a` and `b` the `k`th digit of a number line is (digits counted across
+// the decimal point; the line's text names its glyphs), told by the page's own glyphs of the
+// two: the one it closely matches in two lines or more, where it clearly matches none of the
+// other (a single line may have been misread, as chart ticks often are). Zero when
+// neither or both match, or the line's glyphs cannot be told apart. `distances`, when given,
+// gets how unlike the glyph is to the page's nearest `a` and `b` (0 alike, 1 unlike).
+char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a, char b,
+                          const std::vector<glyph_mask>& page_glyphs,
+                          double* distances = nullptr);
 
 // Whether the line's first glyph is shaped as a capital L: a stem at its left edge, a foot
 // along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which

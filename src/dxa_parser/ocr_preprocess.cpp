@@ -240,11 +240,11 @@ prepared_page prepare_page(PIX* rgb, const ocr_options& options) {
   prepared_page out;
   pix_ptr gray = checked(pixConvertRGBToLuminance(rgb), "grey conversion");
   if (options.invert_dark) invert_dark_regions(gray.get());
-  if (!options.debug_prefix.empty()) {
+  if (!options.debug_prefix.empty() && options.debug_images) {
     pixWrite((options.debug_prefix + "inverted.png").c_str(), gray.get(), IFF_PNG);
   }
   pix_ptr norm = normalize_background(gray.get());
-  if (!options.debug_prefix.empty()) {
+  if (!options.debug_prefix.empty() && options.debug_images) {
     pixWrite((options.debug_prefix + "normalized.png").c_str(), norm.get(), IFF_PNG);
   }
   out.text_height = measure_text_height(norm.get());
@@ -260,7 +260,7 @@ prepared_page prepare_page(PIX* rgb, const ocr_options& options) {
     out.image = std::move(scaled);
   }
   out.native = std::move(norm);
-  if (!options.debug_prefix.empty()) {
+  if (!options.debug_prefix.empty() && options.debug_images) {
     pixWrite((options.debug_prefix + "prepared.png").c_str(), out.image.get(), IFF_PNG);
   }
   return out;

@@ -22,6 +22,7 @@ struct ocr_options {
   bool check_glyphs = true;   // check number cells' minus signs and decimal points in the ink
   int page_seg_mode = 6;      // Tesseract page segmentation mode of the page pass (measured best)
   std::string debug_prefix;   // when set, the prepared page is written to {prefix}prepared.png
+  bool debug_images = true;   // with a debug prefix: the images too, not only the decisions
 };
 
 // Creates a Tesseract 5 engine (English LSTM model, CPU, no direction classification) from

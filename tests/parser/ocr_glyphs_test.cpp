@@ -180,6 +180,48 @@ TEST(ocr_glyphs, a_4_in_doubt_is_measured_against_the_pages_own_4s) {
   }
 }
 
+TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
+  const std::vector<rect> one = {{31, 10, 1, 10}};
+  // References: "10" read in two lines (a 1 at 31, a 0 at 36), and the same ink read "11" in
+  // a third line whose 0 the engine took for a 1.
+  pix_ptr ref = cell(join({one, digit_ring(36)}));
+  std::vector<glyph_mask> two_lines, one_line, misread;
+  for (std::size_t source : {1, 2}) {
+    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("10", 30, 41), source)) {
+      two_lines.push_back(m);
+      if (source == 1) one_line.push_back(m);
+    }
+  }
+  ASSERT_EQ(two_lines.size(), 4u);
+  misread = two_lines;
+  for (const glyph_mask& m : glyphs_in_line(ref.get(), line("11", 30, 41), 3)) {
+    misread.push_back(m);
+    misread.push_back(m);
+  }
+  misread.back().source = 4;
+
+  struct case_t {
+    const char* what;
+    std::vector<glyph_mask> page;
+    char want;
+  };
+  const std::vector<case_t> cases = {
+      {"its like in two lines, nothing like the other", two_lines, '0'},
+      {"its like in one line only", one_line, 0},
+      {"the other digit's glyphs are the same ink misread", misread, 0},
+      {"no glyphs of the two on the page", {}, 0},
+  };
+  // The cell in dispute: "0" (a ring at 29), read "0" by one reading and "1" by another.
+  pix_ptr pix = cell(digit_ring(29));
+  for (const auto& c : cases) {
+    EXPECT_EQ(digit_by_page_glyphs(pix.get(), line("0", 28, 34), 0, '0', '1', c.page), c.want)
+        << c.what;
+  }
+  // A line whose glyphs do not stand apart names none of its digits.
+  pix_ptr merged = cell({{29, 10, 11, 10}});
+  EXPECT_TRUE(glyphs_in_line(merged.get(), line("10", 28, 41), 1).empty());
+}
+
 TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
   struct case_t {
     const char* what;
