@@ -473,8 +473,22 @@ class tesseract_engine final : public ocr_engine {
         notes[job.line].confirmed = true;
         continue;
       }
+      // Letters that stand for digits ("-l4", "Q.707": a 1, a dotted 0): the number they
+      // make is the page pass's reading, to be confirmed as any other is.
+      bool lettered = false;
+      if (looks_like_garbled_number(line.text) && is_number(number_look_alikes(line.text))) {
+        line.text = number_look_alikes(line.text);
+        lettered = true;
+      }
       const bool valid = r.found && is_number(r.text) && r.confidence >= 0.5;
       if (!valid) {
+        // No clean second reading of a number made of letters: the third and grey readings
+        // decide.
+        if (lettered) {
+          disputed.push_back(job);
+          disputed_of.push_back(k);
+          continue;
+        }
         // Letters among the digits and no clean second reading: nothing to trust.
         if (looks_like_garbled_number(line.text)) {
           give_up(line, ("garbled, re-read '" + r.text + "' at " +
@@ -545,7 +559,8 @@ class tesseract_engine final : public ocr_engine {
             << "vote: page '" << line.text << "' reread '" << second.text << "' third '"
             << third[d].text << "' grey '" << fourth[d].text << "'\n";
       }
-      if (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1)) {
+      if (is_number(second.text) &&
+          (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1))) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
       } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1)) &&

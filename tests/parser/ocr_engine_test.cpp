@@ -139,6 +139,23 @@ TEST_F(ocr_engine_test, minus_merged_into_a_4_is_told_by_the_pages_own_4s) {
   }
 }
 
+// A face whose 0 has a dot inside, read by the page pass as a Q ("Q.729"): the cell is the
+// number its letters stand for once another reading agrees, and no cell is misread.
+TEST_F(ocr_engine_test, letters_standing_for_digits_are_read_as_the_number_once_confirmed) {
+  static const dxa::regex number(R"(^-?[0-9]+(\.[0-9]+)?%?$)");
+  const auto lines = read("dotted_zero");
+  for (const truth_cell& want : read_truth("dotted_zero")) {
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    if (want.text == "0.729") {
+      EXPECT_EQ(found->text, "0.729");
+    } else if (number.search(want.text)) {
+      EXPECT_TRUE(found->text == want.text || found->text == "?")
+          << want.text << " read as " << found->text;
+    }
+  }
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.
