@@ -194,19 +194,26 @@ std::vector<glyph_mask> page_glyphs(PIX* gray, const std::vector<ocr_line>& line
 }
 
 // A number cell whose first glyph, read as a 4, has a minus sign touching it (or a crossbar
-// long enough to hide one): the page's own 4s decide between "-4" and "4". False when they
-// cannot: no 4 of the page matches (a "-0" merged reads as a 4 too), or the engine read a
+// long enough to hide one): the page's own glyphs decide between "-4", "4" and "-0" (a minus
+// sign merged into a 0 reads as a 4 too). False when they cannot, or when the engine read a
 // sign that the ink does not show beside a plain 4.
 bool settle_first_four(PIX* gray, std::vector<ocr_line>& lines, std::size_t i,
-                       const std::vector<ocr_rule>& rules, const std::vector<glyph_shape>& fours) {
+                       const std::vector<ocr_rule>& rules, const std::vector<glyph_shape>& fours,
+                       const std::vector<glyph_mask>& glyphs) {
   ocr_line& line = lines[i];
-  const four_verdict verdict = first_four_against(gray, line, left_limit(lines, i, rules), fours);
+  const double limit = left_limit(lines, i, rules);
+  const four_verdict verdict = first_four_against(gray, line, limit, fours);
   const std::size_t digits_from = line.text.find_first_of("0123456789");
   if (verdict == four_verdict::minus) {
     line.text = "-" + line.text.substr(digits_from);
     return true;
   }
-  return verdict == four_verdict::plain && !starts_with_minus(line.text);
+  if (verdict == four_verdict::plain) return !starts_with_minus(line.text);
+  if (first_glyph_is_minus_zero(gray, line, limit, glyphs)) {
+    line.text = "-0" + line.text.substr(digits_from + 1);
+    return true;
+  }
+  return false;
 }
 
 // What the second readings found out about one line.
@@ -247,7 +254,9 @@ class tesseract_engine final : public ocr_engine {
     std::vector<reread_note> notes(lines.size());
     if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
     if (options_.check_glyphs) {
-      std::optional<std::vector<glyph_shape>> fours;  // gathered when first needed
+      // The page's own glyphs, gathered when first needed.
+      std::optional<std::vector<glyph_shape>> fours;
+      std::optional<std::vector<glyph_mask>> glyphs;
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (looks_numeric(lines[i].text)) {
           bool touching = false;
@@ -260,7 +269,8 @@ class tesseract_engine final : public ocr_engine {
           // glyph; else the value is not to be guessed.
           if (touching && digits_of(lines[i].text).starts_with('4')) {
             if (!fours) fours = page_fours(page.native.get(), lines);
-            if (settle_first_four(page.native.get(), lines, i, page.rules, *fours)) {
+            if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, {i});
+            if (settle_first_four(page.native.get(), lines, i, page.rules, *fours, *glyphs)) {
               notes[i].confirmed = true;
             } else {
               give_up(lines[i], "minus touching a 4");

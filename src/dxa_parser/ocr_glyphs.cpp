@@ -334,6 +334,52 @@ four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_lim
   return four_verdict::unknown;
 }
 
+bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,
+                               const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty() || chars.front() != '4') return false;
+  const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return false;
+  const blob& g = ink->glyphs.front();
+  const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
+  constexpr double close = 0.2, margin = 0.25;
+  double best_zero = 1, best_four = 1;
+  int zero_extra = 0;
+  std::vector<std::size_t> zero_lines;
+  for (const glyph_mask& m : page_glyphs) {
+    if ((m.digit != '0' && m.digit != '4') || std::abs(m.height - g.h) > 1 || m.width >= g.w) {
+      continue;
+    }
+    // The glyph's right part, as wide as the page's glyph: where no merged sign reaches.
+    const int extra = g.w - m.width;
+    glyph_mask part{'?', m.width, g.h, {}, 0};
+    for (l_int32 y = 0; y < g.h; ++y) {
+      for (int x = extra; x < g.w; ++x) {
+        part.bits.push_back(g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) +
+                                   static_cast<std::size_t>(x)]);
+      }
+    }
+    const double distance = mask_distance(part, m);
+    if (m.digit == '4') {
+      best_four = std::min(best_four, distance);
+      continue;
+    }
+    if (distance < best_zero) {
+      best_zero = distance;
+      zero_extra = extra;
+    }
+    if (distance <= close &&
+        std::find(zero_lines.begin(), zero_lines.end(), m.source) == zero_lines.end()) {
+      zero_lines.push_back(m.source);
+    }
+  }
+  // A 0 of the page's in two lines or more, no 4 of the page's, and left of it a flat stroke
+  // at mid-height a minus sign long.
+  return zero_lines.size() >= 2 && best_four >= best_zero + margin &&
+         zero_extra >= std::max(2.0, 0.25 * ink->gh) &&
+         run + 1 >= static_cast<std::size_t>(zero_extra);
+}
+
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
                          bool split_diagonals) {
   if (touching_minus) *touching_minus = false;

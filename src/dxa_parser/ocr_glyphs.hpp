@@ -70,6 +70,12 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
                           const std::vector<glyph_mask>& page_glyphs,
                           double* distances = nullptr);
 
+// Whether a number line's first glyph, read as a 4, is a 0 with a minus sign merged into its
+// left side: its right part closely matches the page's 0s (in two lines or more) and clearly
+// not its 4s, and left of that runs a flat stroke at mid-height, a minus sign long.
+bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,
+                               const std::vector<glyph_mask>& page_glyphs);
+
 // Whether the line's first glyph is shaped as a capital L: a stem at its left edge, a foot
 // along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which
 // Tesseract confuses in serif faces (whose 1 has a foot too, but centred on its stem).

@@ -222,6 +222,38 @@ TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
   EXPECT_TRUE(glyphs_in_line(merged.get(), line("10", 28, 41), 1).empty());
 }
 
+TEST(ocr_glyphs, a_minus_merged_into_a_0_is_told_by_the_pages_own_0s) {
+  // The page's 0s: rings read in two lines, and a 4 (stem, diagonal, bar) in a third.
+  pix_ptr ref = cell(join({{{24, 10, 1, 10}}, digit_ring(29)}));
+  std::vector<glyph_mask> zeros;
+  for (std::size_t source : {1, 2}) {
+    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("10", 23, 34), source)) {
+      zeros.push_back(m);
+    }
+  }
+  std::vector<glyph_mask> one_line(zeros.begin(), zeros.begin() + 2);
+  const rect dash{24, 14, 5, 2};  // joined to the ring's left side at 29
+  const rect plus_stem{26, 12, 1, 6};
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::vector<glyph_mask> page;
+    bool want;
+  };
+  const std::vector<case_t> cases = {
+      {"a minus sign joined to a 0", join({{dash}, digit_ring(29)}), zeros, true},
+      {"the same, the page's 0s in one line only", join({{dash}, digit_ring(29)}), one_line,
+       false},
+      {"a plus sign joined to a 0", join({{dash, plus_stem}, digit_ring(29)}), zeros, false},
+      {"a 0 alone", digit_ring(29), zeros, false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(first_glyph_is_minus_zero(pix.get(), line("4", 24, 34), 0, c.page), c.want)
+        << c.what;
+  }
+}
+
 TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
   struct case_t {
     const char* what;
