@@ -325,6 +325,7 @@ class tesseract_engine final : public ocr_engine {
         line.confidence = std::max(line.confidence, 0.1);
       }
     }
+    if (options_.check_glyphs) check_digits_against_page(page.native.get(), lines);
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
     reread_misshapen(page, lines);
@@ -721,6 +722,25 @@ class tesseract_engine final : public ocr_engine {
     out.bottom = b;
     out.found = true;
     return out;
+  }
+
+  // Every reading of a number may share one mistake (a dotted 0 read as an 8 by all of them).
+  // Each digit of a number cell whose value is used is measured against the page's own
+  // glyphs; one that clearly shows another digit leaves the cell unreadable.
+  void check_digits_against_page(PIX* gray, std::vector<ocr_line>& lines) {
+    std::optional<std::vector<glyph_mask>> glyphs;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
+      if (!glyphs) glyphs = page_glyphs(gray, lines, {});
+      const std::string seen = digits_by_page_glyphs(gray, lines[i], i, *glyphs);
+      std::string read;
+      for (char c : lines[i].text) {
+        if (c != '-' && c != '.') read += c;
+      }
+      if (!seen.empty() && seen != read) {
+        give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
+      }
+    }
   }
 
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.

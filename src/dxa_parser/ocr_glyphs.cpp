@@ -276,6 +276,45 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
   return 0;
 }
 
+std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
+                                  const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty()) return "";
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return "";
+  constexpr double close = 0.2, margin = 0.15;
+  std::string out;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    out += chars[k];
+    if (chars[k] < '0' || chars[k] > '9') continue;
+    const glyph_mask glyph = mask_of(ink->glyphs[k], '?', source);
+    double best[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::vector<std::size_t> close_lines[10];
+    for (const glyph_mask& m : page_glyphs) {
+      if (m.source == source || m.digit < '0' || m.digit > '9') continue;
+      const double distance = mask_distance(glyph, m);
+      const int d = m.digit - '0';
+      best[d] = std::min(best[d], distance);
+      if (distance <= close && std::find(close_lines[d].begin(), close_lines[d].end(),
+                                         m.source) == close_lines[d].end()) {
+        close_lines[d].push_back(m.source);
+      }
+    }
+    const int own = chars[k] - '0';
+    int nearest = 0;
+    for (int d = 1; d < 10; ++d) {
+      if (best[d] < best[nearest]) nearest = d;
+    }
+    // Another digit's glyph, seen so in two lines or more, and clearly nearer than this
+    // digit's, where the page shows this digit at this size too.
+    if (nearest != own && close_lines[nearest].size() >= 2 && best[own] < 1 &&
+        best[own] >= best[nearest] + margin) {
+      out.back() = static_cast<char>('0' + nearest);
+    }
+  }
+  return out;
+}
+
 std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {
   std::vector<glyph_shape> out;
   const std::string glyph_chars = glyph_chars_of(line.text);

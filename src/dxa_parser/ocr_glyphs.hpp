@@ -70,6 +70,15 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
                           const std::vector<glyph_mask>& page_glyphs,
                           double* distances = nullptr);
 
+// The glyph characters of a number or date line (its digits, percent sign, slashes), each
+// digit the one the page's own glyphs show where they clearly show another than the text
+// says: a glyph that closely matches the page's glyphs of one digit in two lines or more
+// (`source`, the line's own, aside), and clearly nearer them than the page's glyphs of its
+// own digit.
+// Empty when the line's glyphs cannot be told apart.
+std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
+                                  const std::vector<glyph_mask>& page_glyphs);
+
 // Whether a number line's first glyph, read as a 4, is a 0 with a minus sign merged into its
 // left side: its right part closely matches the page's 0s (in two lines or more) and clearly
 // not its 4s, and left of that runs a flat stroke at mid-height, a minus sign long.

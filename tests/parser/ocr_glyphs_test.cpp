@@ -254,6 +254,30 @@ TEST(ocr_glyphs, a_minus_merged_into_a_0_is_told_by_the_pages_own_0s) {
   }
 }
 
+TEST(ocr_glyphs, a_digit_every_reading_got_wrong_shows_in_the_pages_own_glyphs) {
+  // A serif 1 as wide as a 0: its stem, its foot and its flag.
+  auto one = [](int x) {
+    return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
+  };
+  // The page's glyphs: "10" in lines 1 and 2 (a 1 at 30, a 0 at 36).
+  pix_ptr pix = cell(join({one(30), digit_ring(36)}));
+  std::vector<glyph_mask> page;
+  for (std::size_t source : {1, 2}) {
+    for (const glyph_mask& m : glyphs_in_line(pix.get(), line("10", 29, 41), source)) {
+      page.push_back(m);
+    }
+  }
+  ASSERT_EQ(page.size(), 4u);
+  // Line 5, the same ink, whose 0 every reading took for a 1 ("11").
+  EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("11", 29, 41), 5, page), "10");
+  EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("10", 29, 41), 5, page), "10");
+  // Seen in one line only, the other digit's glyph is no proof.
+  const std::vector<glyph_mask> one_line(page.begin(), page.begin() + 2);
+  EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("11", 29, 41), 5, one_line), "11");
+  // A line's own glyphs are no witness for it.
+  EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("11", 29, 41), 1, page), "11");
+}
+
 TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
   struct case_t {
     const char* what;
