@@ -119,7 +119,10 @@ bool holds_table_word(const std::string& text) {
 
 bool looks_like_lettered_number(const std::string& text) {
   static const regex pattern(R"(^[-+~]?[0-9](?=.*[A-Za-z])[-+~.,%0-9A-Za-z]{1,5}$)");
-  return pattern.search(text);
+  // And a serif 1 read as a letter before the point ("L.175"): the value rules would keep
+  // the fraction alone (0.175).
+  static const regex letter_point(R"(^[-+~]?[A-Za-z][.,][0-9]{1,4}%?$)");
+  return pattern.search(text) || letter_point.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {

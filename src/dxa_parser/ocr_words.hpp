@@ -26,8 +26,9 @@ bool holds_table_word(const std::string& text);
 // many lines it changed.
 int repair_bare_score_headers(std::vector<ocr_line>& lines);
 
-// A short text that starts as a number and has letters in it ("2A" for -2.1, "0.5a"): no row
-// label or header does, and the value rules would make a number of its digits alone.
+// A short text that starts as a number and has letters in it ("2A" for -2.1, "0.5a"), or a
+// letter before a point ("L.175", a serif 1 read as an L): no row label or header does, and
+// the value rules would make a number of its digits alone.
 bool looks_like_lettered_number(const std::string& text);
 
 // The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3",
