@@ -2,6 +2,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -248,6 +249,7 @@ class tesseract_engine final : public ocr_engine {
   ocr_result recognize(const rgb_image& img) override {
     pix_ptr rgb = pix_from_rgb(img);
     std::lock_guard lock(mutex_);
+    given_up_percents_.clear();
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
@@ -329,6 +331,13 @@ class tesseract_engine final : public ocr_engine {
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
     reread_misshapen(page, lines);
+    // A percentage left unreadable takes the ones below it with it: the risk lookup would
+    // otherwise take the next percentage (the hip fracture risk for the major one).
+    for (std::size_t k = 0; k < given_up_percents_.size(); ++k) {
+      for (std::size_t i : percents_below(lines, given_up_percents_[k])) {
+        give_up(lines[i], "percentage below an unreadable one");
+      }
+    }
     sort_reading_order(lines);
     return lines;
   }
@@ -745,6 +754,7 @@ class tesseract_engine final : public ocr_engine {
 
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.
   void give_up(ocr_line& line, const char* why) {
+    if (line.text.ends_with('%')) given_up_percents_.push_back(line.box);
     if (!options_.debug_prefix.empty()) {
       std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
           << why << ": '" << line.text << "' at " << line.box[0].x << "," << line.box[0].y << "\n";
@@ -764,6 +774,7 @@ class tesseract_engine final : public ocr_engine {
 
   ocr_options options_;
   std::mutex mutex_;  // one TessBaseAPI is not safe for overlapping calls
+  std::vector<std::array<ocr_point, 4>> given_up_percents_;  // boxes, this recognition's
   tesseract::TessBaseAPI api_;
 };
 

@@ -480,6 +480,28 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
   return header && unused.search(trim(header->text));
 }
 
+// The percentages of the column a box stands in, below it: of like height, sharing most of
+// its width, a few rows down.
+std::vector<std::size_t> percents_below(const std::vector<ocr_line>& lines,
+                                        const std::array<ocr_point, 4>& box) {
+  static const regex percentage(R"(^-?[0-9]+(\.[0-9]+)?%$)");
+  std::vector<std::size_t> out;
+  const double h = std::max(1.0, box[2].y - box[0].y);
+  const double cy = (box[0].y + box[2].y) / 2;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    if (!percentage.search(n.text)) continue;
+    const double nh = std::max(1.0, n.box[2].y - n.box[0].y);
+    if (std::min(h, nh) < 0.7 * std::max(h, nh)) continue;
+    const double dy = (n.box[0].y + n.box[2].y) / 2 - cy;
+    if (dy < 0.5 * h || dy > 10 * h) continue;
+    const double overlap = std::min(box[2].x, n.box[2].x) - std::max(box[0].x, n.box[0].x);
+    if (overlap < 0.5 * std::min(box[2].x - box[0].x, n.box[2].x - n.box[0].x)) continue;
+    out.push_back(k);
+  }
+  return out;
+}
+
 bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i) {
   // A face that merges one "1." merges them all: its other "-L7" cells count as scores, so
   // long as one clean number is among them.

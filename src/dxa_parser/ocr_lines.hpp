@@ -2,6 +2,7 @@
 // label or column header, never a whole table row.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -81,6 +82,12 @@ int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i);
 // "(%)", "YA %", "AM %"). The header is the nearest text line above it, in its column, that
 // is no number. A line with no such header is not one.
 bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
+
+// The percentages in the column of `box`, below it: of like height, sharing most of its
+// width, a few rows down. (A risk percentage left unreadable takes these with it, or the risk
+// lookup would take the next one: the hip fracture risk for the major one.)
+std::vector<std::size_t> percents_below(const std::vector<ocr_line>& lines,
+                                        const std::array<ocr_point, 4>& box);
 
 // Whether line `i` sits in a column of T- or Z-scores: at least two neighbours (as above, with
 // or without a point, since a face that drops one point drops many) of two digits and at most

@@ -121,6 +121,19 @@ std::vector<std::size_t> misshapen_lines(const std::vector<ocr_line>& lines) {
   return out;
 }
 
+TEST(ocr_lines, percentages_below_a_cell_are_those_of_its_column_a_few_rows_down) {
+  const std::vector<ocr_line> lines = {
+      cell_at("21.3%", 200, 0),  // the cell
+      cell_at("3.5%", 200, 1),   // below it: taken
+      cell_at("4.1%", 200, 3),   // further down the column: taken
+      cell_at("9.9%", 200, 14),  // far below: another block
+      cell_at("12.0%", 100, 1),  // another column
+      cell_at("0.812", 200, 2),  // no percentage
+      cell_at("7.7%", 200, -1),  // above it
+  };
+  EXPECT_EQ(percents_below(lines, lines[0].box), (std::vector<std::size_t>{1, 2}));
+}
+
 TEST(ocr_lines, number_decimals_tell_a_clean_number_and_its_shape) {
   struct row {
     const char* text;
