@@ -328,6 +328,7 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     if (options_.check_glyphs) check_digits_against_page(page.native.get(), lines);
+    if (options_.check_glyphs) read_one_third_labels(page.native.get(), lines);
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
     reread_misshapen(page, lines);
@@ -748,6 +749,21 @@ class tesseract_engine final : public ocr_engine {
       }
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
+      }
+    }
+  }
+
+  // The forearm row label "1/3" that the engine read short ("3", "13", "1 3"): its ink
+  // tells, measured against the page's own 1s and 3s.
+  void read_one_third_labels(PIX* gray, std::vector<ocr_line>& lines) {
+    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|18)$)");
+    std::optional<std::vector<glyph_mask>> glyphs;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].text == "1/3" || !short_third.search(lines[i].text)) continue;
+      if (!glyphs) glyphs = page_glyphs(gray, lines, {i});
+      if (ink_reads_one_third(gray, lines[i], *glyphs)) {
+        lines[i].text = "1/3";
+        lines[i].confidence = std::max(lines[i].confidence, 0.1);
       }
     }
   }

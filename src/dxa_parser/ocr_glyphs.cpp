@@ -315,6 +315,48 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
   return out;
 }
 
+bool ink_reads_one_third(PIX* gray, const ocr_line& line,
+                         const std::vector<glyph_mask>& page_glyphs) {
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != 3 || ink->gh < 7) return false;
+  // The page's digit that a glyph closely matches, clearly nearer than any other digit's; 0
+  // when there is none. (One line of the page's is proof enough here: the slash between the
+  // two is rare evidence of its own.)
+  auto digit_of = [&](const blob& g) {
+    const glyph_mask glyph = mask_of(g, '?', 0);
+    constexpr double close = 0.2, margin = 0.1;
+    double best[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::vector<std::size_t> close_lines[10];
+    for (const glyph_mask& m : page_glyphs) {
+      if (m.digit < '0' || m.digit > '9') continue;
+      const double distance = mask_distance(glyph, m);
+      const int d = m.digit - '0';
+      best[d] = std::min(best[d], distance);
+      if (distance <= close && std::find(close_lines[d].begin(), close_lines[d].end(),
+                                         m.source) == close_lines[d].end()) {
+        close_lines[d].push_back(m.source);
+      }
+    }
+    int nearest = 0;
+    for (int d = 1; d < 10; ++d) {
+      if (best[d] < best[nearest]) nearest = d;
+    }
+    if (close_lines[nearest].empty()) return '\0';
+    for (int d = 0; d < 10; ++d) {
+      if (d != nearest && best[d] < best[nearest] + margin) return '\0';
+    }
+    return static_cast<char>('0' + nearest);
+  };
+  // A slash: as tall as the digits, narrow, its ink rising from left to right.
+  const blob& slash = ink->glyphs[1];
+  if (slash.h < 0.8 * ink->gh || slash.w > 0.8 * ink->gh || slash.w < 2) return false;
+  const auto& cols = slash.columns;
+  if (!(cols.front().second > cols.back().second && cols.front().first > cols.back().first)) {
+    return false;
+  }
+  return digit_of(ink->glyphs[0]) == '1' && digit_of(ink->glyphs[2]) == '3';
+}
+
 std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {
   std::vector<glyph_shape> out;
   const std::string glyph_chars = glyph_chars_of(line.text);

@@ -79,6 +79,12 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
 std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                   const std::vector<glyph_mask>& page_glyphs);
 
+// Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads
+// as "3" or "13"): three glyphs, the first and last closely matching the page's own 1s and
+// 3s (clearly nearer than any other digit's), between them a slash.
+bool ink_reads_one_third(PIX* gray, const ocr_line& line,
+                         const std::vector<glyph_mask>& page_glyphs);
+
 // Whether a number line's first glyph, read as a 4, is a 0 with a minus sign merged into its
 // left side: its right part closely matches the page's 0s (in two lines or more) and clearly
 // not its 4s, and left of that runs a flat stroke at mid-height, a minus sign long.

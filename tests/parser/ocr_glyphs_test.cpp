@@ -278,6 +278,38 @@ TEST(ocr_glyphs, a_digit_every_reading_got_wrong_shows_in_the_pages_own_glyphs) 
   EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("11", 29, 41), 1, page), "11");
 }
 
+TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
+  auto one = [](int x) {
+    return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
+  };
+  auto three = [](int x) {
+    return std::vector<rect>{{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
+  };
+  std::vector<rect> slash;  // rising to the right, as tall as the digits
+  for (int y = 10; y < 20; ++y) slash.push_back({37 - (y - 10) / 3, y, 1, 1});
+  const std::vector<rect> seven = {{34, 10, 4, 1}, {37, 10, 1, 10}};
+  // The page's 1s and 3s: "13" elsewhere.
+  pix_ptr ref = cell(join({one(40), three(46)}));
+  const std::vector<glyph_mask> page = glyphs_in_line(ref.get(), line("13", 39, 51), 1);
+  ASSERT_EQ(page.size(), 2u);
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    bool want;
+  };
+  const std::vector<case_t> cases = {
+      {"1, slash, 3", join({one(28), slash, three(40)}), true},
+      {"1 and 3, no slash", join({one(28), three(40)}), false},
+      {"1, a 7, 3", join({one(28), seven, three(40)}), false},
+      {"1, slash, 1", join({one(28), slash, one(40)}), false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(ink_reads_one_third(pix.get(), line("3", 27, 45), page), c.want) << c.what;
+  }
+  EXPECT_FALSE(ink_reads_one_third(cell(cases[0].ink).get(), line("3", 27, 45), {}));
+}
+
 TEST(ocr_glyphs, capital_l_is_told_from_a_one_by_its_foot) {
   struct case_t {
     const char* what;
