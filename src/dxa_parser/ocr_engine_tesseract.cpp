@@ -327,8 +327,10 @@ class tesseract_engine final : public ocr_engine {
         line.confidence = std::max(line.confidence, 0.1);
       }
     }
-    if (options_.check_glyphs) check_digits_against_page(page.native.get(), lines);
-    if (options_.check_glyphs) read_one_third_labels(page.native.get(), lines);
+    if (options_.check_glyphs) {
+      check_digits_against_page(page.native.get(), lines);
+      read_one_third_labels(page.native.get(), lines);
+    }
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
     reread_misshapen(page, lines);

@@ -245,6 +245,45 @@ std::vector<glyph_mask> glyphs_in_line(PIX* gray, const ocr_line& line, std::siz
   return out;
 }
 
+namespace {
+
+// How like a glyph is to the page's glyphs of each digit: the nearest distance per digit, and
+// in how many lines it has a close match (`source`'s own glyphs aside).
+struct digit_likeness {
+  double best[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::size_t close_lines[10] = {};
+  int nearest() const {
+    int n = 0;
+    for (int d = 1; d < 10; ++d) {
+      if (best[d] < best[n]) n = d;
+    }
+    return n;
+  }
+};
+
+constexpr double close_glyph = 0.2;  // a distance at which two glyphs are the same digit
+constexpr std::size_t npos_source = static_cast<std::size_t>(-1);  // no line set aside
+
+digit_likeness likeness_to_page(const glyph_mask& glyph, const std::vector<glyph_mask>& page,
+                                std::size_t source) {
+  digit_likeness out;
+  std::vector<std::size_t> lines[10];
+  for (const glyph_mask& m : page) {
+    if (m.source == source || m.digit < '0' || m.digit > '9') continue;
+    const double distance = mask_distance(glyph, m);
+    const int d = m.digit - '0';
+    out.best[d] = std::min(out.best[d], distance);
+    if (distance <= close_glyph && std::find(lines[d].begin(), lines[d].end(), m.source) ==
+                                       lines[d].end()) {
+      lines[d].push_back(m.source);
+    }
+  }
+  for (int d = 0; d < 10; ++d) out.close_lines[d] = lines[d].size();
+  return out;
+}
+
+}  // namespace
+
 char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a, char b,
                           const std::vector<glyph_mask>& page_glyphs, double* distances) {
   const std::string chars = glyph_chars_of(line.text);
@@ -252,7 +291,7 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->glyphs.size() != chars.size()) return 0;
   const glyph_mask glyph = mask_of(ink->glyphs[k], '?', 0);
-  constexpr double close = 0.2, margin = 0.25;
+  constexpr double margin = 0.25;
   double best_a = 1, best_b = 1;
   std::vector<std::size_t> close_a, close_b;  // the lines of the close matches
   for (const glyph_mask& m : page_glyphs) {
@@ -261,7 +300,7 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
     double& best = m.digit == a ? best_a : best_b;
     best = std::min(best, distance);
     std::vector<std::size_t>& lines = m.digit == a ? close_a : close_b;
-    if (distance <= close && std::find(lines.begin(), lines.end(), m.source) == lines.end()) {
+    if (distance <= close_glyph && std::find(lines.begin(), lines.end(), m.source) == lines.end()) {
       lines.push_back(m.source);
     }
   }
@@ -282,33 +321,19 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
   if (chars.empty()) return "";
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->glyphs.size() != chars.size()) return "";
-  constexpr double close = 0.2, margin = 0.15;
+  constexpr double margin = 0.15;
   std::string out;
   for (std::size_t k = 0; k < chars.size(); ++k) {
     out += chars[k];
     if (chars[k] < '0' || chars[k] > '9') continue;
-    const glyph_mask glyph = mask_of(ink->glyphs[k], '?', source);
-    double best[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    std::vector<std::size_t> close_lines[10];
-    for (const glyph_mask& m : page_glyphs) {
-      if (m.source == source || m.digit < '0' || m.digit > '9') continue;
-      const double distance = mask_distance(glyph, m);
-      const int d = m.digit - '0';
-      best[d] = std::min(best[d], distance);
-      if (distance <= close && std::find(close_lines[d].begin(), close_lines[d].end(),
-                                         m.source) == close_lines[d].end()) {
-        close_lines[d].push_back(m.source);
-      }
-    }
+    const digit_likeness like = likeness_to_page(mask_of(ink->glyphs[k], '?', source),
+                                                 page_glyphs, source);
     const int own = chars[k] - '0';
-    int nearest = 0;
-    for (int d = 1; d < 10; ++d) {
-      if (best[d] < best[nearest]) nearest = d;
-    }
+    const int nearest = like.nearest();
     // Another digit's glyph, seen so in two lines or more, and clearly nearer than this
     // digit's, where the page shows this digit at this size too.
-    if (nearest != own && close_lines[nearest].size() >= 2 && best[own] < 1 &&
-        best[own] >= best[nearest] + margin) {
+    if (nearest != own && like.close_lines[nearest] >= 2 && like.best[own] < 1 &&
+        like.best[own] >= like.best[nearest] + margin) {
       out.back() = static_cast<char>('0' + nearest);
     }
   }
@@ -323,30 +348,16 @@ bool ink_reads_one_third(PIX* gray, const ocr_line& line,
   // when there is none. (One line of the page's is proof enough here: the slash between the
   // two is rare evidence of its own.)
   auto digit_of = [&](const blob& g) {
-    const glyph_mask glyph = mask_of(g, '?', 0);
-    constexpr double close = 0.2, margin = 0.1;
-    double best[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    std::vector<std::size_t> close_lines[10];
-    for (const glyph_mask& m : page_glyphs) {
-      if (m.digit < '0' || m.digit > '9') continue;
-      const double distance = mask_distance(glyph, m);
-      const int d = m.digit - '0';
-      best[d] = std::min(best[d], distance);
-      if (distance <= close && std::find(close_lines[d].begin(), close_lines[d].end(),
-                                         m.source) == close_lines[d].end()) {
-        close_lines[d].push_back(m.source);
-      }
-    }
-    int nearest = 0;
-    for (int d = 1; d < 10; ++d) {
-      if (best[d] < best[nearest]) nearest = d;
-    }
-    if (close_lines[nearest].empty()) return '\0';
+    constexpr double margin = 0.1;
+    const digit_likeness like = likeness_to_page(mask_of(g, '?', 0), page_glyphs, npos_source);
+    const int nearest = like.nearest();
+    if (like.close_lines[nearest] == 0) return '\0';
     for (int d = 0; d < 10; ++d) {
-      if (d != nearest && best[d] < best[nearest] + margin) return '\0';
+      if (d != nearest && like.best[d] < like.best[nearest] + margin) return '\0';
     }
     return static_cast<char>('0' + nearest);
   };
+
   // A slash: as tall as the digits, narrow, its ink rising from left to right.
   const blob& slash = ink->glyphs[1];
   if (slash.h < 0.8 * ink->gh || slash.w > 0.8 * ink->gh || slash.w < 2) return false;
@@ -423,7 +434,7 @@ bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limi
   if (!ink || ink->glyphs.size() != chars.size()) return false;
   const blob& g = ink->glyphs.front();
   const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
-  constexpr double close = 0.2, margin = 0.25;
+  constexpr double margin = 0.25;
   double best_zero = 1, best_four = 1;
   int zero_extra = 0;
   std::vector<std::size_t> zero_lines;
@@ -449,7 +460,7 @@ bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limi
       best_zero = distance;
       zero_extra = extra;
     }
-    if (distance <= close &&
+    if (distance <= close_glyph &&
         std::find(zero_lines.begin(), zero_lines.end(), m.source) == zero_lines.end()) {
       zero_lines.push_back(m.source);
     }
