@@ -120,8 +120,8 @@ std::optional<number_ink> cut_number_ink(PIX* gray, const ocr_line& line, double
   const double h = bottom - top;
   const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
   number_ink ink;
-  ink.x0 = std::clamp(static_cast<l_int32>(std::floor(std::max(left_limit, left - extend_left * h))),
-                      0, width);
+  ink.x0 = std::clamp(
+      static_cast<l_int32>(std::floor(std::max(left_limit, left - extend_left * h))), 0, width);
   const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(right)) + 1, 0, width);
   ink.y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
   const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 2, 0, height);
@@ -175,10 +175,6 @@ glyph_shape shape_of(const blob& g) {
   for (const auto& [first, last] : g.columns) s.columns.emplace_back(first - g.y, last - g.y);
   return s;
 }
-
-}  // namespace
-
-namespace {
 
 // The characters of a number or date line that stand as glyphs of their own: a number's
 // digits and percent sign, a date's digits and slashes (its dashes and dots are too short to
@@ -240,7 +236,9 @@ std::vector<glyph_mask> glyphs_in_line(PIX* gray, const ocr_line& line, std::siz
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->glyphs.size() != chars.size()) return out;
   for (std::size_t k = 0; k < chars.size(); ++k) {
-    if (chars[k] >= '0' && chars[k] <= '9') out.push_back(mask_of(ink->glyphs[k], chars[k], source));
+    if (chars[k] >= '0' && chars[k] <= '9') {
+      out.push_back(mask_of(ink->glyphs[k], chars[k], source));
+    }
   }
   return out;
 }

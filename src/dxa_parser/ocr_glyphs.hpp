@@ -34,9 +34,9 @@ struct glyph_shape {
   std::vector<std::pair<int, int>> columns;
 };
 
-// The 4s a number or date line shows as glyphs of their own, its first glyph aside (a minus sign may
-// have merged into that one): the page's own 4s at their size, for a 4 in doubt to be
-// compared with. Empty when the line's glyphs cannot be told apart.
+// The 4s a number or date line shows as glyphs of their own, its first glyph aside (a minus
+// sign may have merged into that one): the page's own 4s at their size, for a 4 in doubt to
+// be compared with. Empty when the line's glyphs cannot be told apart.
 std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line);
 
 // What a number line's first glyph is, read as a 4 with a minus sign perhaps merged into its

@@ -150,7 +150,8 @@ TEST(ocr_glyphs, a_minus_touching_a_4_leaves_it_in_doubt_only_when_a_0s_counter_
 TEST(ocr_glyphs, a_4_in_doubt_is_measured_against_the_pages_own_4s) {
   // A 4 drawn at `x` as its diagonal's foot, its stem and a crossbar at y 16 from `bar_left`.
   auto four = [](int x, int bar_left) {
-    return std::vector<rect>{{x + 4, 10, 1, 10}, {x, 12, 1, 4}, {bar_left, 16, x + 6 - bar_left, 1}};
+    return std::vector<rect>{
+        {x + 4, 10, 1, 10}, {x, 12, 1, 4}, {bar_left, 16, x + 6 - bar_left, 1}};
   };
   // The reference: "14" with its 4 (not the first glyph) at x 60.
   const std::vector<rect> reference = join({{{55, 10, 1, 10}}, four(60, 60)});
