@@ -252,6 +252,7 @@ class tesseract_engine final : public ocr_engine {
     given_up_percents_.clear();
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
+    if (options_.check_glyphs) drop_image_noise(page, words);
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
     std::vector<reread_note> notes(lines.size());
     if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
@@ -773,11 +774,28 @@ class tesseract_engine final : public ocr_engine {
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.
   void give_up(ocr_line& line, const char* why) {
     if (line.text.ends_with('%')) given_up_percents_.push_back(line.box);
-    if (!options_.debug_prefix.empty()) {
-      std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
-          << why << ": '" << line.text << "' at " << line.box[0].x << "," << line.box[0].y << "\n";
-    }
+    note_decision(why, line.text, line.box[0].x, line.box[0].y);
     line.text = unreadable_text;
+  }
+
+  void note_decision(const char* why, const std::string& text, double x, double y) const {
+    if (options_.debug_prefix.empty()) return;
+    std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
+        << why << ": '" << text << "' at " << x << "," << y << "\n";
+  }
+
+  // Words the engine found in a bone image or a chart's shading: doubtful readings whose ink
+  // runs on far past the word. Kept, they cost a re-read each, and one read as "13" passes
+  // for the forearm's "1/3" row label.
+  void drop_image_noise(const prepared_page& page, std::vector<ocr_word>& words) const {
+    std::erase_if(words, [&](const ocr_word& w) {
+      if (w.confidence >= 75 ||
+          !ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom)) {
+        return false;
+      }
+      note_decision("ink runs past the word", w.text, w.left, w.top);
+      return true;
+    });
   }
 
   static void take(const reread_result& r, ocr_line& line) {

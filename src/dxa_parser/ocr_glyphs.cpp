@@ -632,6 +632,41 @@ bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line) {
   return right_foot >= 0.3 * h && left_foot * 2 <= right_foot;
 }
 
+bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double left, double top,
+                       double right, double bottom) {
+  const double h = bottom - top;
+  if (h < 2 || right - left < 1) return false;
+  const double reach = 2 * h;
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(left)), 0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(right)), 0, width);
+  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top - reach - 2)), 0, height);
+  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom + reach + 2)), 0, height);
+  if (x1 - x0 < 1 || y1 - y0 < 1) return false;
+  BOX* region = boxCreate(x0, y0, x1 - x0, y1 - y0);
+  pix_ptr crop(pixClipRectangle(gray, region, nullptr));
+  boxDestroy(&region);
+  if (!crop) return false;
+  pix_ptr ink(pixThresholdToBinary(crop.get(), faint_ink_level));
+  if (!ink) return false;
+  BOXA* boxes = pixConnCompBB(ink.get(), 8);
+  if (!boxes) return false;
+  bool runs_past = false;
+  for (l_int32 i = 0; i < boxaGetCount(boxes) && !runs_past; ++i) {
+    l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+    boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+    const double b_top = y0 + by, b_bottom = y0 + by + bh;
+    if (b_bottom <= top || b_top >= bottom) continue;  // not the box's ink
+    const bool grid_line = bw <= 3 && std::any_of(rules.begin(), rules.end(), [&](const ocr_rule& r) {
+      return std::abs(r.x - (x0 + bx + bw / 2.0)) <= 2;
+    });
+    if (grid_line) continue;
+    runs_past = top - b_top > reach || b_bottom - bottom > reach;
+  }
+  boxaDestroy(&boxes);
+  return runs_past;
+}
+
 void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {
   const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
   const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x - margin)), 0, width);

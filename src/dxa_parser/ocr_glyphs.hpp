@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxa_parser/ocr_engine.hpp"
+#include "dxa_parser/ocr_lines.hpp"
 
 namespace dxa {
 
@@ -95,6 +96,14 @@ bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limi
 // along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which
 // Tesseract confuses in serif faces (whose 1 has a foot too, but centred on its stem).
 bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line);
+
+// Whether ink inside the box (capture pixels) runs on far above or below it: more than
+// twice the box's height. Table text stands in its own rows; the bright edges of a bone
+// image that Tesseract cut into a "word" ("13", "i:") run on down the bone. `gray`: the page
+// before grid lines were erased (the eraser takes a bone's straight edges for rules too), so
+// the grid lines found (`rules`) are no such ink.
+bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double left, double top,
+                       double right, double bottom);
 
 // Shrinks (or grows by at most `margin` pixels) the line's box to the tight box of its ink:
 // pixels at least a quarter as dark as the darkest one in the box, as anti-aliased text is

@@ -24,6 +24,11 @@ constexpr int rule_level = 225;
 // A dark background is a region with a solid core at least this many pixels square: text
 // strokes at screen sizes are thinner, so dark text alone never forms one.
 constexpr int dark_core_size = 7;
+// A dark region this many pixels wide and high or more may be a scan image: no table cell or
+// title bar is that high.
+constexpr int picture_size = 60;
+// Light blobs at least this wide and high are no glyph (glyphs are at most 24 px high here).
+constexpr int picture_blob = 30;
 // Recognition glyph height: Tesseract reads minus signs and decimal points reliably once the
 // digits are about this tall.
 constexpr double target_text_height = 30.0;
@@ -57,7 +62,32 @@ double measure_text_height(PIX* gray) {
   return heights[k];
 }
 
-int invert_dark_regions(PIX* gray) {
+namespace {
+
+// Whether most of the light part of a dark region's box lies in blobs larger than any glyph
+// (a bone, a shaded chart), not in glyph-sized strokes as text on a dark panel does.
+bool light_part_is_picture(PIX* gray, l_int32 bx, l_int32 by, l_int32 bw, l_int32 bh,
+                           int median) {
+  BOX* box = boxCreate(bx, by, bw, bh);
+  pix_ptr crop(pixClipRectangle(gray, box, nullptr));
+  boxDestroy(&box);
+  if (!crop) return false;
+  // Light on dark: pixels above the threshold are foreground once inverted.
+  pix_ptr inverted = checked(pixInvert(nullptr, crop.get()), "picture test");
+  pix_ptr light = checked(pixThresholdToBinary(inverted.get(), 255 - (median + 60)),
+                          "picture threshold");
+  pix_ptr big = checked(pixSelectBySize(light.get(), picture_blob, picture_blob, 8,
+                                        L_SELECT_IF_BOTH, L_SELECT_IF_GTE, nullptr),
+                        "picture blobs");
+  l_int32 all = 0, in_blobs = 0;
+  pixCountPixels(light.get(), &all, nullptr);
+  pixCountPixels(big.get(), &in_blobs, nullptr);
+  return all > 0 && 2 * in_blobs >= all;
+}
+
+}  // namespace
+
+int invert_dark_regions(PIX* gray, int* blanked) {
   const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
   pix_ptr dark = checked(pixThresholdToBinary(gray, dark_level), "dark threshold");
   pix_ptr core = checked(pixOpenBrick(nullptr, dark.get(), dark_core_size, dark_core_size),
@@ -146,6 +176,29 @@ int invert_dark_regions(PIX* gray) {
       }
     }
     const bool glyph_like = enclosed == 0 && bw < 2 * bh && bh < 48;
+    // A scan image (a bone on black, a shaded chart) is dark and large, but its light part
+    // is grey tissue, not the near-white of text on a bar. Tesseract finds dozens of "words"
+    // in it, each costing time and some passing for labels ("13" for "1/3"): it is blanked.
+    long grey = 0, white = 0;
+    for (int v = 0; v < 256; ++v) {
+      if (v > median + 30 && v < 200) grey += hist[v];
+      if (v >= 200) white += hist[v];
+    }
+    if (bw >= picture_size && bh >= picture_size && white * 50 < total && grey * 10 >= total &&
+        3L * bw * bh <= static_cast<long>(width) * height &&
+        light_part_is_picture(gray, bx, by, bw, bh, median)) {
+      const bool box_like = 2 * total >= static_cast<long>(bw) * bh;
+      for (l_int32 y = 0; y < bh; ++y) {
+        const l_uint32* mline = mdata + static_cast<std::ptrdiff_t>(y) * mwpl;
+        l_uint32* gline = gdata + static_cast<std::ptrdiff_t>(by + y) * gwpl;
+        for (l_int32 x = 0; x < bw; ++x) {
+          if (box_like || GET_DATA_BIT(mline, x)) SET_DATA_BYTE(gline, bx + x, 255);
+        }
+      }
+      if (blanked) ++*blanked;
+      pixDestroy(&mask);
+      continue;
+    }
     if (median < dark_level && lighter > darker && !glyph_like) {
       // A bar or strip fills its box: the whole box is turned, so that light glyphs touching
       // its edge (a descender on a tight strip) are not left out as they are of the mask.

@@ -34,8 +34,10 @@ prepared_page prepare_page(PIX* rgb, const ocr_options& options);
 double measure_text_height(PIX* gray);
 
 // Light-on-dark regions (title bars, dark header rows, selected rows) of an 8 bpp image are
-// inverted in place. Returns how many regions were inverted.
-int invert_dark_regions(PIX* gray);
+// inverted in place; scan images (large dark regions whose light part is grey, as a bone on
+// black is) are painted white. Returns how many regions were inverted; `blanked`, when
+// given, is raised by the number of images painted out.
+int invert_dark_regions(PIX* gray, int* blanked = nullptr);
 
 // Finds horizontal and vertical grid lines in dark-on-light 8 bpp text, paints them white in
 // place and returns the vertical ones.

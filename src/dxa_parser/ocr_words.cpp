@@ -60,6 +60,21 @@ std::string repair_table_word(const std::string& text) {
     result.append(text, last);
     return repair_dates(result);
   }
+  // "Young-Adult T-Seore": a score header whose c or o reads as an e inside a longer heading.
+  // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
+  // its row's score is sought in the next column.
+  static const regex score_word(R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re)(?![\p{L}\p{N}]))");
+  if (score_word.search(text)) {
+    std::string result;
+    std::size_t last = 0;
+    for (const auto& m : score_word.find_all(text)) {
+      result.append(text, last, m.start - last);
+      result += m.groups[1].value_or("") + "Score";
+      last = m.end;
+    }
+    result.append(text, last);
+    return result;
+  }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
   if (l1.search(text)) return "L1";

@@ -156,6 +156,24 @@ TEST_F(ocr_engine_test, letters_standing_for_digits_are_read_as_the_number_once_
   }
 }
 
+// A forearm bone image beside its table: the page pass cut a "word" out of the bones' edges
+// ("13"), which the row lookup takes for the "1/3" label. Nothing is read from the image, and
+// the table is read whole.
+TEST_F(ocr_engine_test, nothing_is_read_from_a_bone_image) {
+  const auto lines = read("bone_forearm");
+  for (const ocr_line& l : lines) {
+    EXPECT_FALSE(cx(l) > 18 && cx(l) < 118 && cy(l) > 5 && cy(l) < 235)
+        << "'" << l.text << "' read in the bone image at " << cx(l) << "," << cy(l);
+  }
+  for (const truth_cell& want : read_truth("bone_forearm")) {
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    if (want.text.find('/') == std::string::npos) {
+      EXPECT_EQ(found->text, want.text);
+    }
+  }
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.

@@ -351,5 +351,36 @@ TEST(ocr_glyphs, box_fits_the_ink_as_truth_boxes_are_drawn) {
   EXPECT_EQ(blank.box[2].x, 70);
 }
 
+TEST(ocr_glyphs, ink_running_far_past_a_word_is_no_table_text) {
+  // A word box 10 px high at y 35-45 on an 80 x 80 page; what else the page shows decides.
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::vector<ocr_rule> rules;
+    bool runs_past;
+  };
+  const std::vector<rect> glyph = {{31, 35, 4, 1}, {31, 44, 4, 1}, {31, 35, 1, 10}, {34, 35, 1, 10}};
+  const std::vector<case_t> cases = {
+      {"a glyph alone", glyph, {}, false},
+      {"a bone edge through the box, up and down", {{33, 5, 3, 70}}, {}, true},
+      {"a bone edge running down from the box", {{33, 36, 3, 40}}, {}, true},
+      {"a wider edge at a grid line's place", {{32, 5, 6, 70}}, {{35, 0, 80}}, true},
+      {"a grid line found on the page", {{33, 5, 2, 70}}, {{34, 0, 80}}, false},
+      {"a tall glyph, a few pixels past the box", {{33, 30, 3, 20}}, {}, false},
+      {"the row above touching the glyph", join({glyph, {{32, 22, 2, 13}}}), {}, false},
+      {"ink beside the box, not in it", {{50, 5, 3, 70}}, {}, false},
+  };
+  for (const case_t& c : cases) {
+    pix_ptr pix(pixCreate(80, 80, 8));
+    pixSetAllGray(pix.get(), 255);
+    for (const rect& r : c.ink) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) pixSetPixel(pix.get(), x, y, r.grey);
+      }
+    }
+    EXPECT_EQ(ink_runs_past_box(pix.get(), c.rules, 30, 35, 40, 45), c.runs_past) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace dxa

@@ -47,6 +47,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"07 /24 (2023", "07/24/2023"},
       {"07|24/2023", "07/24/2023"},
       {"AP Spine: LI-L3", "AP Spine: L1-L3"},
+      // a score header word with a c or o read as an e, inside a longer heading
+      {"\u2014Young-Adult T-Seore", "\u2014Young-Adult T-Score"},
+      {"Age-Matched Z-Scere", "Age-Matched Z-Score"},
+      {"T-Seore", "T-Score"},
       // left alone: numbers (with or without their point), true labels, other words
       {"1121", "1121"},
       {"14", "14"},
@@ -64,6 +68,8 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Trend: Total", "Trend: Total"},
       {"07 (24 (2023", "07 (24 (2023"},
       {"CLI-L4", "CLI-L4"},
+      {"Seore", "Seore"},
+      {"AT-Seore", "AT-Seore"},
   };
   for (const auto& c : cases) EXPECT_EQ(repair_table_word(c.text), c.want) << c.text;
 }
