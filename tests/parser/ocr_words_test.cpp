@@ -101,6 +101,8 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("1 3", 21, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("1|3", 19, 100), label_at("MID", 20, 118)}, "1/3"},
       {{label_at("18", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      // a stray glyph where the slash meets the 3
+      {{label_at("1/43", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
       {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
       {{label_at("13", 20, 140), label_at("UD", 20, 120)}, "13"},
@@ -109,6 +111,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("13", 20, 100), label_at("Total", 20, 120)}, "13"},
       {{label_at("113", 20, 100), label_at("UD", 20, 120)}, "113"},
       {{label_at("1.3", 20, 100), label_at("UD", 20, 120)}, "1.3"},
+      {{label_at("143", 20, 100), label_at("UD", 20, 120)}, "143"},
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
     std::vector<ocr_line> lines = cases[c].lines;
