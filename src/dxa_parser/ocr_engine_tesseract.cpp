@@ -545,13 +545,33 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t d = 0; d < disputed.size(); ++d) {
       ocr_line& line = lines[disputed[d].line];
       const reread_result& second = results[disputed_of[d]];
+      // A whitelisted reading may drop a leading 0 (".959" for "0.959"), as it does at a
+      // dotted or slashed 0. Where the page's own 0s show one there (and no 8 or 9), such a
+      // reading agrees with the text that has it.
+      auto drops_zero = [](const std::string& text, const std::string& reading) {
+        const std::size_t zero = text.find("0.");
+        return (zero == 0 || (zero == 1 && starts_with_minus(text))) &&
+               reading == text.substr(0, zero) + text.substr(zero + 1);
+      };
+      bool zero_shown = false;
+      if (drops_zero(line.text, second.text) || drops_zero(line.text, third[d].text)) {
+        if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
+        zero_shown = true;
+        for (char other : {'8', '9'}) {
+          zero_shown = zero_shown && digit_by_page_glyphs(page.native.get(), line, 0, '0', other,
+                                                          *glyphs) == '0';
+        }
+        note_decision(zero_shown ? "page glyphs show the dropped 0" : "dropped 0 not shown",
+                      line.text, line.box[0].x, line.box[0].y);
+      }
       // How many of the third and grey readings agree with a text on its digits.
       auto agreeing = [&](const std::string& text) {
         int n = 0;
         for (const reread_result* r : {&third[d], &fourth[d]}) {
           // The grey reading has letters to choose from: "-O.1" is its -0.1.
           const std::string votes = r == &fourth[d] ? number_look_alikes(r->text) : r->text;
-          n += r->found && is_number(votes) && digits_of(votes) == digits_of(text);
+          n += r->found && ((is_number(votes) && digits_of(votes) == digits_of(text)) ||
+                            (zero_shown && drops_zero(text, votes)));
         }
         return n;
       };
@@ -583,11 +603,26 @@ class tesseract_engine final : public ocr_engine {
             << "vote: page '" << line.text << "' reread '" << second.text << "' third '"
             << third[d].text << "' grey '" << fourth[d].text << "'\n";
       }
-      if (is_number(second.text) &&
+      // The whitelisted readings both take a glyph for a 9 where the two readings with the
+      // whole model see a 5 or a 0: a serif 5 and a narrow 0 read so under the digits-only
+      // whitelist, never the other way round, on the tuning pages (41 such splits).
+      bool whitelist_nine = false;
+      if (const std::size_t k = one_digit_apart(page_digits, second_digits);
+          k != std::string::npos && second_digits[k] == '9' &&
+          (page_digits[k] == '5' || page_digits[k] == '0') && by_ink != 's') {
+        const std::string third_digits = digits_of(third[d].text);
+        const std::string grey_digits = digits_of(number_look_alikes(fourth[d].text));
+        whitelist_nine = fourth[d].found && third[d].found && third_digits == second_digits &&
+                         grey_digits == page_digits &&
+                         starts_with_minus(third[d].text) == starts_with_minus(second.text);
+      }
+      if (is_number(second.text) && !whitelist_nine &&
           (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1))) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
-      } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1)) &&
+      } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1) ||
+                  whitelist_nine ||
+                  (zero_shown && drops_zero(line.text, second.text) && agreeing(line.text) >= 1)) &&
                  !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
       } else {

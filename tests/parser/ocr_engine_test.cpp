@@ -1,6 +1,7 @@
 // The Tesseract engine on small rendered screens: what the extraction needs of its lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,32 @@ TEST_F(ocr_engine_test, nothing_is_read_from_a_bone_image) {
     ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
     if (want.text.find('/') == std::string::npos) {
       EXPECT_EQ(found->text, want.text);
+    }
+  }
+}
+
+// Digits the whitelisted re-reads get wrong the same way every time, on two whole pages:
+// a serif 5 taken for a 9 ("-2.9" for "-2.5") and a dotted 0 dropped (".959" for "0.959").
+// The page pass and the readings with the whole model, with the page's own 0s, keep them; no
+// number cell is read as another number (chart ticks, whose tick marks read as minus signs,
+// aside).
+TEST_F(ocr_engine_test, digits_the_whitelisted_rereads_misread_alike_are_kept) {
+  static const dxa::regex number(R"(^-?[0-9]+\.[0-9]+%?$)");
+  const std::vector<std::pair<const char*, std::vector<std::string>>> pages = {
+      {"serif_five", {"-2.5"}},
+      {"dotted_zero_hip", {"0.959", "0.772"}},
+  };
+  for (const auto& [name, kept] : pages) {
+    const auto lines = read(name);
+    for (const truth_cell& want : read_truth(name)) {
+      const ocr_line* found = line_at(lines, want, 4);
+      const bool must_keep = std::find(kept.begin(), kept.end(), want.text) != kept.end();
+      if (must_keep) {
+        ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
+        EXPECT_EQ(found->text, want.text) << name;
+      } else if (found && number.search(want.text) && number.search(found->text)) {
+        EXPECT_EQ(found->text, want.text) << name << ": a number misread";
+      }
     }
   }
 }
