@@ -468,6 +468,8 @@ class tesseract_engine final : public ocr_engine {
 
     std::vector<reread_job> disputed;
     std::vector<std::size_t> disputed_of;
+    static const dxa::regex paren_zero(R"(^4\)\.([0-9]+)$)");
+    std::optional<std::vector<glyph_mask>> early_glyphs;  // gathered when first needed
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       const reread_job& job = jobs[k];
       ocr_line& line = lines[job.line];
@@ -496,6 +498,19 @@ class tesseract_engine final : public ocr_engine {
         line.text = m->groups[1].value_or("") + "1." + m->groups[2].value_or("");
         notes[job.line].confirmed = true;
         continue;
+      }
+      // "4).3": a minus sign merged into a 0, the engine splitting the two into a 4 and a
+      // bracket. The page's own 0s tell, as for "4.3".
+      if (const auto m = paren_zero.first(line.text); m && options_.check_glyphs) {
+        ocr_line as_four = line;
+        as_four.text = "4." + m->groups[1].value_or("");
+        if (!early_glyphs) early_glyphs = page_glyphs(page.native.get(), lines, {job.line});
+        if (first_glyph_is_minus_zero(page.native.get(), as_four,
+                                      left_limit(lines, job.line, page.rules), *early_glyphs)) {
+          line.text = "-0." + m->groups[1].value_or("");
+          notes[job.line].confirmed = true;
+          continue;
+        }
       }
       // Letters that stand for digits ("-l4", "Q.707": a 1, a dotted 0): the number they
       // make is the page pass's reading, to be confirmed as any other is.

@@ -175,16 +175,17 @@ TEST_F(ocr_engine_test, nothing_is_read_from_a_bone_image) {
   }
 }
 
-// Digits the whitelisted re-reads get wrong the same way every time, on two whole pages:
-// a serif 5 taken for a 9 ("-2.9" for "-2.5") and a dotted 0 dropped (".959" for "0.959").
-// The page pass and the readings with the whole model, with the page's own 0s, keep them; no
-// number cell is read as another number (chart ticks, whose tick marks read as minus signs,
-// aside).
-TEST_F(ocr_engine_test, digits_the_whitelisted_rereads_misread_alike_are_kept) {
+// Whole pages with a cell that one reading gets wrong the same way every time: a serif 5
+// that the whitelisted re-reads take for a 9 ("-2.9" for "-2.5"), a dotted 0 that they drop
+// (".959" for "0.959"), a minus merged into a 0 that the page pass splits into "4)". The
+// readings with the whole model and the page's own 0s keep them right; no number cell is
+// read as another number (chart ticks, whose tick marks read as minus signs, aside).
+TEST_F(ocr_engine_test, digits_one_reading_gets_wrong_alike_are_read_right) {
   static const dxa::regex number(R"(^-?[0-9]+\.[0-9]+%?$)");
   const std::vector<std::pair<const char*, std::vector<std::string>>> pages = {
       {"serif_five", {"-2.5"}},
       {"dotted_zero_hip", {"0.959", "0.772"}},
+      {"paren_zero", {"-0.2"}},
   };
   for (const auto& [name, kept] : pages) {
     const auto lines = read(name);
