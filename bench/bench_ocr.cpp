@@ -2,7 +2,7 @@
 //
 //   bench_ocr [--scale S] [--psm N] [--no-rules] [--no-invert] [--binarize] [--no-reread]
 //             [--no-glyphs] [--repeat N] [--dump] [--debug PREFIX] [--decisions PREFIX]
-//             PAGE.png...
+//             [--plain DIR] PAGE.png...
 //
 // --debug writes the prepared images and {PREFIX}decisions.txt (every cell left unreadable
 // and every vote, with its readings); --decisions writes only the latter.
@@ -10,6 +10,11 @@
 // Per page: time of one whole recognition (preparation and every pass), lines found and,
 // when PAGE.truth.ocr.json lies beside it, how many truth lines were read exactly (same text,
 // centre within 4 px). Ends with the process's peak memory (ru_maxrss).
+//
+// --plain DIR: DIR/{stem}.png is the page scaled 3x; each repetition times our recognition and
+// then one plain Tesseract pass over that image (sparse text, whole model, text out) in turn,
+// in this process, so that the machine's drift and the CLI's start-up weigh on neither side.
+// Prints the best of each and their ratio; the peak memory then counts both engines.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -24,6 +29,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
 
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/ocr_tesseract.hpp"
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
   dxa::ocr_options opt;
   int repeat = 1;
   bool dump = false;
+  std::filesystem::path plain_dir;
   std::vector<std::filesystem::path> pages;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -91,6 +100,7 @@ int main(int argc, char** argv) {
     else if (a == "--no-glyphs") opt.check_glyphs = false;
     else if (a == "--no-reread") opt.reread_numbers = opt.reread_labels = false;
     else if (a == "--dump") dump = true;
+    else if (a == "--plain" && i + 1 < argc) plain_dir = argv[++i];
     else if (a == "--debug" && i + 1 < argc) opt.debug_prefix = argv[++i];
     else if (a == "--decisions" && i + 1 < argc) {
       opt.debug_prefix = argv[++i];
@@ -102,16 +112,43 @@ int main(int argc, char** argv) {
     } else pages.emplace_back(a);
   }
   auto engine = dxa::make_tesseract_engine(std::nullopt, opt);
+  tesseract::TessBaseAPI plain;
+  if (!plain_dir.empty() && plain.Init(nullptr, "eng") != 0) {
+    std::fprintf(stderr, "bench_ocr: cannot load the English model for the plain pass\n");
+    return 2;
+  }
   std::map<std::string, tally> families;
   for (const auto& page : pages) {
     const dxa::rgb_image img = dxa::load_image(page);
+    PIX* plain_image = nullptr;
+    if (!plain_dir.empty()) {
+      const auto path = plain_dir / (page.stem().string() + ".png");
+      plain_image = pixRead(path.c_str());
+      if (!plain_image) {
+        std::fprintf(stderr, "bench_ocr: cannot read %s\n", path.c_str());
+        return 2;
+      }
+    }
     dxa::ocr_result result;
-    double best = 1e18;
+    double best = 1e18, best_plain = 1e18;
     for (int k = 0; k < repeat; ++k) {
       const auto t0 = std::chrono::steady_clock::now();
       result = engine->recognize(img);
       const auto t1 = std::chrono::steady_clock::now();
       best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+      if (plain_image) {
+        const auto p0 = std::chrono::steady_clock::now();
+        plain.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        plain.SetImage(plain_image);
+        std::unique_ptr<char[]> text(plain.GetUTF8Text());
+        const auto p1 = std::chrono::steady_clock::now();
+        best_plain = std::min(best_plain, std::chrono::duration<double>(p1 - p0).count());
+      }
+    }
+    if (plain_image) {
+      pixDestroy(&plain_image);
+      std::printf("%-32s ours %7.3f s  plain 3x %7.3f s  ratio %.2f\n", page.filename().c_str(),
+                  best, best_plain, best / best_plain);
     }
     const auto& lines = result ? *result : std::vector<dxa::ocr_line>{};
     std::string stem = page.stem().string();

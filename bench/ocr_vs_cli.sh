@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Our whole OCR (preparation and every pass) against one plain `tesseract` pass at 3x scale
 # over the same pages, one thread each (OMP_THREAD_LIMIT=1), best of N runs; with the peak
-# memory of our run per page.
+# memory of our run per page. Two baselines: the `tesseract` command (its start-up, timed on a
+# blank page, taken off), and the same plain pass through the library in our benchmark's
+# process, timed in turn with ours on each run (both warm, the machine's drift shared).
 #
 #   bench/ocr_vs_cli.sh BUILD_DIR [PAGE.png ...]      (default pages: samples/*.png)
 #   RUNS=3 by default.
@@ -30,8 +32,8 @@ for _ in $(seq "$runs"); do
   if [ -z "$startup" ] || [ "$(calc "$t < $startup")" = 1 ]; then startup=$t; fi
 done
 printf 'tesseract CLI start-up (taken off): %.3f s\n' "$startup"
-printf '%-28s %10s %10s %8s %10s\n' page ours_s cli3x_s ratio peak_MB
-sum_ours=0 sum_cli=0
+printf '%-28s %10s %10s %8s %10s %10s %9s\n' page ours_s cli3x_s ratio peak_MB api3x_s ratio_api
+sum_ours=0 sum_cli=0 sum_api=0 sum_ours_api=0
 for page in "${pages[@]}"; do
   name=$(basename "$page" .png)
   out=$("$bench" --repeat "$runs" "$page")
@@ -46,8 +48,15 @@ for page in "${pages[@]}"; do
     t=$(calc "$t1 - $t0 - $startup")
     if [ -z "$best" ] || [ "$(calc "$t < $best")" = 1 ]; then best=$t; fi
   done
-  printf '%-28s %10.3f %10.3f %8.2f %10.1f\n' "$name" "$ours" "$best" "$(calc "$ours / $best")" "$peak"
+  paired=$("$bench" --repeat "$runs" --plain "$tmp" "$page")
+  ours_api=$(awk '/ plain 3x /{print $3; exit}' <<<"$paired")
+  api=$(awk '/ plain 3x /{print $7; exit}' <<<"$paired")
+  printf '%-28s %10.3f %10.3f %8.2f %10.1f %10.3f %9.2f\n' "$name" "$ours" "$best" \
+    "$(calc "$ours / $best")" "$peak" "$api" "$(calc "$ours_api / $api")"
   sum_ours=$(calc "$sum_ours + $ours")
   sum_cli=$(calc "$sum_cli + $best")
+  sum_ours_api=$(calc "$sum_ours_api + $ours_api")
+  sum_api=$(calc "$sum_api + $api")
 done
-printf '%-28s %10.3f %10.3f %8.2f\n' total "$sum_ours" "$sum_cli" "$(calc "$sum_ours / $sum_cli")"
+printf '%-28s %10.3f %10.3f %8.2f %10s %10.3f %9.2f\n' total "$sum_ours" "$sum_cli" \
+  "$(calc "$sum_ours / $sum_cli")" "" "$sum_api" "$(calc "$sum_ours_api / $sum_api")"

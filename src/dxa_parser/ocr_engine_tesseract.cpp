@@ -244,6 +244,9 @@ class tesseract_engine final : public ocr_engine {
     }
     // Tesseract's per-page diagnostics ("Empty page!!" and the like) are noise for a tray tool.
     api_.SetVariable("debug_file", null_device);
+    // Light-on-dark regions are turned before recognition; Tesseract's own retry of every
+    // unsure line on an inverted image (noise words above all) is time for nothing.
+    api_.SetVariable("invert_threshold", "0");
   }
 
   ocr_result recognize(const rgb_image& img) override {
@@ -677,14 +680,16 @@ class tesseract_engine final : public ocr_engine {
     std::vector<reread_job> jobs;
     const l_int32 width = pixGetWidth(page.native.get());
     const l_int32 height = pixGetHeight(page.native.get());
+    const std::vector<bool> ticks = axis_ticks(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ocr_line& line = lines[i];
       // Cells of columns that no result is read from (a Hologic table's area, BMC and
-      // percentages) are not worth a second reading: half its numbers, and much of the time.
+      // percentages) are not worth a second reading: half its numbers, and much of the time;
+      // nor are a chart's tick labels.
       const bool numeric = options_.reread_numbers &&
                            (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
                            !may_be_lumbar_label(line.text, line.confidence) &&
-                           !in_unused_column(lines, i);
+                           !in_unused_column(lines, i) && !ticks[i];
       const bool header = options_.reread_labels && !numeric && may_be_header_word(line);
       const bool label = options_.reread_labels && !numeric && !header &&
                          (doubtful_label(line) || may_be_lumbar_label(line.text, line.confidence));

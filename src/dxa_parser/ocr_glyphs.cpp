@@ -657,9 +657,10 @@ bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double lef
     boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
     const double b_top = y0 + by, b_bottom = y0 + by + bh;
     if (b_bottom <= top || b_top >= bottom) continue;  // not the box's ink
-    const bool grid_line = bw <= 3 && std::any_of(rules.begin(), rules.end(), [&](const ocr_rule& r) {
-      return std::abs(r.x - (x0 + bx + bw / 2.0)) <= 2;
-    });
+    const double cx = x0 + bx + bw / 2.0;
+    const bool grid_line =
+        bw <= 3 && std::any_of(rules.begin(), rules.end(),
+                               [&](const ocr_rule& r) { return std::abs(r.x - cx) <= 2; });
     if (grid_line) continue;
     runs_past = top - b_top > reach || b_bottom - bottom > reach;
   }

@@ -520,4 +520,61 @@ bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i) {
   return all_scores && clean;
 }
 
+std::vector<bool> axis_ticks(const std::vector<ocr_line>& lines) {
+  static const regex tick(R"(^(-?[0-9]+(?:\.[0-9]+)?)\s?-?$)");
+  struct cell {
+    std::size_t line;
+    double value, left, right, cx, cy, h;
+  };
+  std::vector<cell> cells;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.size() > 12) continue;
+    const auto m = tick.first(lines[i].text);
+    if (!m) continue;
+    const ocr_line& l = lines[i];
+    const double h = l.box[2].y - l.box[0].y;
+    cells.push_back({i, std::stod(*m->groups[1]), l.box[0].x, l.box[2].x,
+                     (l.box[0].x + l.box[2].x) / 2, (l.box[0].y + l.box[2].y) / 2, h});
+  }
+  std::vector<bool> out(lines.size(), false);
+  // Cells `run` (in order along the axis) that are evenly spaced (by `pos`) and step evenly in
+  // value, four or more in a row, are flagged.
+  auto flag_runs = [&](std::vector<cell> run, double cell::*pos) {
+    std::sort(run.begin(), run.end(),
+              [&](const cell& a, const cell& b) { return a.*pos < b.*pos; });
+    std::size_t start = 0;
+    while (start + 3 < run.size()) {
+      std::size_t end = start + 1;
+      const double gap = run[start + 1].*pos - run[start].*pos;
+      const double step = run[start + 1].value - run[start].value;
+      auto steps_on = [&](std::size_t k) {
+        return std::fabs(run[k + 1].*pos - run[k].*pos - gap) <= 0.15 * gap &&
+               std::fabs(run[k + 1].value - run[k].value - step) <= 1e-6 * std::fabs(step) + 1e-9;
+      };
+      while (end + 1 < run.size() && gap > 0 && step != 0 && steps_on(end)) {
+        ++end;
+      }
+      if (end - start >= 3) {
+        for (std::size_t k = start; k <= end; ++k) out[run[k].line] = true;
+        start = end;
+      } else {
+        ++start;
+      }
+    }
+  };
+  for (std::size_t a = 0; a < cells.size(); ++a) {
+    std::vector<cell> row, by_right, by_left;
+    for (std::size_t b = 0; b < cells.size(); ++b) {
+      const double h = std::max(1.0, std::min(cells[a].h, cells[b].h));
+      if (std::fabs(cells[b].cy - cells[a].cy) <= 0.5 * h) row.push_back(cells[b]);
+      if (std::fabs(cells[b].right - cells[a].right) <= 3) by_right.push_back(cells[b]);
+      if (std::fabs(cells[b].left - cells[a].left) <= 3) by_left.push_back(cells[b]);
+    }
+    if (row.size() >= 4) flag_runs(row, &cell::cx);
+    if (by_right.size() >= 4) flag_runs(by_right, &cell::cy);
+    if (by_left.size() >= 4) flag_runs(by_left, &cell::cy);
+  }
+  return out;
+}
+
 }  // namespace dxa

@@ -63,7 +63,8 @@ std::string repair_table_word(const std::string& text) {
   // "Young-Adult T-Seore": a score header whose c or o reads as an e inside a longer heading.
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
   // its row's score is sought in the next column.
-  static const regex score_word(R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re)(?![\p{L}\p{N}]))");
+  static const regex score_word(
+      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
     std::string result;
     std::size_t last = 0;

@@ -359,7 +359,8 @@ TEST(ocr_glyphs, ink_running_far_past_a_word_is_no_table_text) {
     std::vector<ocr_rule> rules;
     bool runs_past;
   };
-  const std::vector<rect> glyph = {{31, 35, 4, 1}, {31, 44, 4, 1}, {31, 35, 1, 10}, {34, 35, 1, 10}};
+  const std::vector<rect> glyph = {
+      {31, 35, 4, 1}, {31, 44, 4, 1}, {31, 35, 1, 10}, {34, 35, 1, 10}};
   const std::vector<case_t> cases = {
       {"a glyph alone", glyph, {}, false},
       {"a bone edge through the box, up and down", {{33, 5, 3, 70}}, {}, true},

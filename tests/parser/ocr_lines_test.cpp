@@ -239,5 +239,50 @@ TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_missha
   }
 }
 
+TEST(ocr_lines, a_charts_tick_labels_are_told_from_table_columns) {
+  struct case_t {
+    const char* what;
+    std::vector<ocr_line> lines;
+    std::vector<bool> ticks;
+  };
+  auto row_of = [](std::vector<const char*> texts, double x0, double dx, int row) {
+    std::vector<ocr_line> out;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      out.push_back(cell_at(texts[k], x0 + dx * static_cast<double>(k), row, 20));
+    }
+    return out;
+  };
+  auto column_of = [](std::vector<const char*> texts, double x, int row0) {
+    std::vector<ocr_line> out;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      out.push_back(cell_at(texts[k], x, row0 + static_cast<int>(k)));
+    }
+    return out;
+  };
+  auto with = [](std::vector<ocr_line> a, const std::vector<ocr_line>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<case_t> cases = {
+      {"an age axis", row_of({"20", "40", "60", "80", "100"}, 40, 70, 0), {1, 1, 1, 1, 1}},
+      {"a BMD axis with tick marks", column_of({"1.4", "1.2-", "1.0-", "0.8-"}, 30, 0),
+       {1, 1, 1, 1}},
+      {"an axis with one tick misread: the rest still step evenly",
+       column_of({"1.4", "1.2", "1.0", "0.8", "a8-"}, 30, 0), {1, 1, 1, 1, 0}},
+      {"three ticks are too few", row_of({"20", "40", "60"}, 40, 70, 0), {0, 0, 0}},
+      {"a column of T-scores", column_of({"-1.6", "-1.4", "-1.7", "-1.2"}, 30, 0), {0, 0, 0, 0}},
+      {"values that step evenly at uneven places",
+       with(row_of({"20", "40"}, 40, 70, 0), row_of({"60", "80"}, 300, 70, 0)), {0, 0, 0, 0}},
+      {"a row of a table (label, BMD, T, Z)",
+       {cell_at("L1", 20, 0), cell_at("0.889", 80, 0), cell_at("-2.1", 140, 0),
+        cell_at("-0.8", 200, 0)},
+       {0, 0, 0, 0}},
+  };
+  for (const case_t& c : cases) {
+    const std::vector<bool> got = axis_ticks(c.lines);
+    EXPECT_EQ(got, c.ticks) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace dxa
