@@ -273,6 +273,12 @@ class tesseract_engine final : public ocr_engine {
           // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
           // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
           // glyph; else the value is not to be guessed.
+          if (!starts_with_minus(lines[i].text) &&
+              sign_may_hide_in_first_digit(page.native.get(), lines[i],
+                                           left_limit(lines, i, page.rules))) {
+            give_up(lines[i], "a sign merged into the first digit");
+            continue;
+          }
           if (touching && digits_of(lines[i].text).starts_with('4')) {
             if (!fours) fours = page_fours(page.native.get(), lines);
             if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, {i});
@@ -324,6 +330,11 @@ class tesseract_engine final : public ocr_engine {
       // value rules would keep the digits ("2") and make a number of them.
       if (looks_like_lettered_number(line.text) && in_number_column(lines, i)) {
         give_up(line, "letters in a number column");
+      }
+      // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
+      // value rules would read it as 1.
+      if (lumbar_label_pattern().search(line.text) && in_number_column(lines, i)) {
+        give_up(line, "lumbar label in a number column");
       }
       // A line whose text a second reading or the ink confirmed is kept, however unsure the
       // page pass was of it; so is an unreadable cell, which must keep its place.

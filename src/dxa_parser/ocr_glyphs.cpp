@@ -486,7 +486,6 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   const std::vector<blob>& blobs = cut->blobs;
   const std::vector<blob>& glyphs = cut->glyphs;
   const l_int32 first_left = glyphs.front().x;
-  const l_int32 last_right = glyphs.back().right();
   const l_int32 glyph_top = cut->glyph_top, glyph_bottom = cut->glyph_bottom;
   const double gh = cut->gh;
   const double left = line.box[0].x;
@@ -539,22 +538,24 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
 
   // A decimal point: one dot on the baseline between digits, when every digit is a blob of
   // its own (so that its place in the digits is known).
+  // (A percent sign, when it is one glyph, is the last; the point lies left of it.)
   bool dot_added = false;
-  if (fraction.empty() && percent.empty() && digits.size() >= 2 &&
-      glyphs.size() == digits.size()) {
+  const std::size_t digit_glyphs = glyphs.size() - (percent.empty() ? 0 : 1);
+  if (fraction.empty() && digits.size() >= 2 && digit_glyphs == digits.size()) {
+    const l_int32 digits_right = glyphs[digit_glyphs - 1].right();
     const blob* dot = nullptr;
     int dots = 0;
     for (const blob& b : blobs) {
       const bool small = b.w <= std::max(2.0, 0.35 * gh) && b.h <= std::max(2.0, 0.35 * gh);
       const bool on_base = b.bottom() >= glyph_bottom - std::max(1.0, 0.25 * gh);
-      if (small && on_base && b.x > first_left && b.right() < last_right) {
+      if (small && on_base && b.x > first_left && b.right() < digits_right) {
         dot = &b;
         ++dots;
       }
     }
     if (dots == 1) {
       std::size_t before = 0;
-      for (const blob& g : glyphs) before += g.right() <= dot->x;
+      for (std::size_t k = 0; k < digit_glyphs; ++k) before += glyphs[k].right() <= dot->x;
       if (before >= 1 && before < digits.size()) {
         fraction = "." + digits.substr(before);
         digits.resize(before);
@@ -583,6 +584,18 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
     line.text = junk + digits + fraction + percent;
   }
   return dot_added || !had_minus || junk.size() != 1;
+}
+
+bool sign_may_hide_in_first_digit(PIX* gray, const ocr_line& line, double left_limit) {
+  const auto m = number_text().first(line.text);
+  if (!m || !m->groups[1].value_or("").empty()) return false;
+  const std::string digits = m->groups[2].value_or("");
+  if (digits.empty() || digits.front() == '4') return false;
+  const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!cut) return false;
+  const double run =
+      static_cast<double>(flat_left_run(cut->glyphs.front(), cut->glyph_top, cut->gh));
+  return run >= std::max(3.0, 0.3 * cut->gh);
 }
 
 bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line) {

@@ -92,6 +92,12 @@ bool ink_reads_one_third(PIX* gray, const ocr_line& line,
 bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,
                                const std::vector<glyph_mask>& page_glyphs);
 
+// Whether an unsigned number line's first glyph, read as a digit other than 4, starts with a
+// flat stroke at mid-height running out left of it: no such digit has one, so it is a sign
+// merged into the digit (a minus; or a plus whose upright merged too, so the ink cannot tell
+// which). ("61%" for "-6.1%": the minus touching the 6 at 16 px light-on-dark.)
+bool sign_may_hide_in_first_digit(PIX* gray, const ocr_line& line, double left_limit);
+
 // Whether the line's first glyph is shaped as a capital L: a stem at its left edge, a foot
 // along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which
 // Tesseract confuses in serif faces (whose 1 has a foot too, but centred on its stem).

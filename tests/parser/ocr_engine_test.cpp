@@ -202,6 +202,30 @@ TEST_F(ocr_engine_test, digits_one_reading_gets_wrong_alike_are_read_right) {
   }
 }
 
+// Light-on-dark pages whose minus signs the readings lost: merged into the 6 of "-6.1%"
+// ("61%"), or a single faint row before "-1.1" ("LI", which repairs to the label "L1" and
+// would be read as 1). The ink cannot show the sign, so the cells are left unreadable; no
+// number cell anywhere is read as another number (chart ticks with their marks aside).
+TEST_F(ocr_engine_test, a_number_whose_sign_the_ink_cannot_show_is_left_unreadable) {
+  static const dxa::regex number(R"(^-?[0-9]+\.[0-9]+%?$)");
+  const std::vector<std::pair<const char*, std::string>> pages = {
+      {"merged_minus_percent", "-6.1%"},
+      {"faint_minus_small", "-1.1"},
+  };
+  for (const auto& [name, lost] : pages) {
+    const auto lines = read(name);
+    for (const truth_cell& want : read_truth(name)) {
+      const ocr_line* found = line_at(lines, want, 4);
+      if (want.text == lost) {
+        ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
+        EXPECT_TRUE(found->text == want.text || found->text == "?") << name << ": " << found->text;
+      } else if (found && number.search(want.text) && number.search(found->text)) {
+        EXPECT_EQ(found->text, want.text) << name << ": a number misread";
+      }
+    }
+  }
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.

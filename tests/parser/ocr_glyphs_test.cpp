@@ -69,6 +69,8 @@ TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
       {"a flat stroke with ink only above (the bar of a 4) is no minus",
        join({{{24, 15, 5, 2}, {28, 10, 1, 7}, {31, 10, 1, 10}}}), "4", 24, "4"},
       {"a point needs every digit apart", join({{{29, 10, 11, 10}}, {dot}}), "18", 29, "18"},
+      {"lost point in a percentage, left of its sign",
+       join({digit_ring(29), {dot}, digit_ring(36), digit_ring(42)}), "18%", 29, "1.8%"},
       {"text that is not a number is left alone", join({{faint_dash}, digit_ring(29)}), "L1",
        29, "L1"},
   };
@@ -380,6 +382,34 @@ TEST(ocr_glyphs, ink_running_far_past_a_word_is_no_table_text) {
       }
     }
     EXPECT_EQ(ink_runs_past_box(pix.get(), c.rules, 30, 35, 40, 45), c.runs_past) << c.what;
+  }
+}
+
+TEST(ocr_glyphs, a_flat_stroke_merged_into_the_left_of_a_digit_is_a_sign_in_doubt) {
+  const rect merged_dash{25, 15, 5, 1};  // at mid-height, touching the ring at 29
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::string text;
+    bool in_doubt;
+  };
+  const std::vector<case_t> cases = {
+      {"a stroke merged into a 6", join({{merged_dash}, digit_ring(29), digit_ring(36)}), "61",
+       true},
+      {"a percentage", join({{merged_dash}, digit_ring(29), digit_ring(36), digit_ring(42)}),
+       "61%", true},
+      {"the plain digit", join({digit_ring(29), digit_ring(36)}), "61", false},
+      {"the sign already read", join({{merged_dash}, digit_ring(29), digit_ring(36)}), "-61",
+       false},
+      {"a 4, whose bar runs out left (told by the page's 4s)",
+       join({{merged_dash}, digit_ring(29), digit_ring(36)}), "41", false},
+      {"a stub too short for a sign", join({{{28, 15, 2, 1}}, digit_ring(29), digit_ring(36)}),
+       "61", false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(sign_may_hide_in_first_digit(pix.get(), line(c.text, 25, 47), 0), c.in_doubt)
+        << c.what;
   }
 }
 
