@@ -257,6 +257,9 @@ class tesseract_engine final : public ocr_engine {
     std::vector<ocr_word> words = read_words(page);
     if (options_.check_glyphs) drop_image_noise(page, words);
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
+    // The forearm label "1/3" read short ("18", "13") is known by its place before the number
+    // votes, which would leave it unreadable as a disputed number.
+    repair_one_third_labels(lines);
     std::vector<reread_note> notes(lines.size());
     if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
     if (options_.check_glyphs) {
@@ -704,7 +707,11 @@ class tesseract_engine final : public ocr_engine {
       const bool header = options_.reread_labels && !numeric && may_be_header_word(line);
       const bool label = options_.reread_labels && !numeric && !header &&
                          (doubtful_label(line) || may_be_lumbar_label(line.text, line.confidence));
-      if (!numeric && !label && !header) continue;
+      // (A "1/3" label read or repaired with some confidence is what it is: a re-read can
+      // only garble it.)
+      if ((!numeric && !label && !header) || (line.text == "1/3" && line.confidence >= 0.1)) {
+        continue;
+      }
       const double left = line.box[0].x, top = line.box[0].y;
       const double right = line.box[2].x, bottom = line.box[2].y;
       const double h = bottom - top;

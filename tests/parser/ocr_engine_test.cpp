@@ -226,6 +226,22 @@ TEST_F(ocr_engine_test, a_number_whose_sign_the_ink_cannot_show_is_left_unreadab
   }
 }
 
+// A forearm page whose "1/3" row label the page pass reads "18": known by its place in the
+// label column before the number votes, it is read as the label, not left unreadable.
+TEST_F(ocr_engine_test, a_one_third_label_read_as_a_number_keeps_its_row) {
+  const auto lines = read("one_third_eighteen");
+  bool seen = false;
+  for (const truth_cell& want : read_truth("one_third_eighteen")) {
+    if (want.text != "1/3") continue;
+    seen = true;
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text, "1/3");
+    EXPECT_GE(found->confidence, 0.1);
+  }
+  EXPECT_TRUE(seen) << "the fixture has no 1/3 label";
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.
