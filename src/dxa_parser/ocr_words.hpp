@@ -33,9 +33,10 @@ bool looks_like_lettered_number(const std::string& text);
 
 // The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3",
 // "18" with the slash merged into the 3; at 11-13 px the slash touches both digits), or read
-// with a stray glyph where the slash meets the 3 ("1/43"). "13" alone may be a value, so only
-// a text in the row-label column of a forearm table is changed: one whose left edge lines up
-// with an "UD" or "Mid" label a few rows below it. Returns how many lines it changed.
+// with a stray glyph where the slash meets the 3 ("1/43"), or as its 3 alone. "13" or "3"
+// alone may be a value, so only a text in the row-label column of a forearm table is changed:
+// one whose left edge lines up with an "UD" or "Mid" label a few rows below it. Returns how
+// many lines it changed.
 int repair_one_third_labels(std::vector<ocr_line>& lines);
 
 }  // namespace dxa

@@ -103,8 +103,10 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("18", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       // a stray glyph where the slash meets the 3
       {{label_at("1/43", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("3", 20, 100), label_at("Mid", 20, 118)}, "1/3"},
       // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
       {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
+      {{label_at("3", 40, 100), label_at("UD", 20, 120)}, "3"},
       {{label_at("13", 20, 140), label_at("UD", 20, 120)}, "13"},
       {{label_at("13", 20, 100), label_at("UD", 20, 300)}, "13"},
       // No forearm row label at all, or a text that is no lost slash.
