@@ -273,15 +273,16 @@ class tesseract_engine final : public ocr_engine {
                                   &touching)) {
             notes[i].confirmed = true;
           }
-          // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
-          // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
-          // glyph; else the value is not to be guessed.
+          // A sign merged into a first digit other than 4, which the ink cannot name.
           if (!starts_with_minus(lines[i].text) &&
               sign_may_hide_in_first_digit(page.native.get(), lines[i],
                                            left_limit(lines, i, page.rules))) {
             give_up(lines[i], "a sign merged into the first digit");
             continue;
           }
+          // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
+          // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
+          // glyph; else the value is not to be guessed.
           if (touching && digits_of(lines[i].text).starts_with('4')) {
             if (!fours) fours = page_fours(page.native.get(), lines);
             if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, {i});

@@ -74,8 +74,9 @@ bool light_part_is_picture(PIX* gray, l_int32 bx, l_int32 by, l_int32 bw, l_int3
   if (!crop) return false;
   // Light on dark: pixels above the threshold are foreground once inverted.
   pix_ptr inverted = checked(pixInvert(nullptr, crop.get()), "picture test");
-  pix_ptr light = checked(pixThresholdToBinary(inverted.get(), 255 - (median + 60)),
-                          "picture threshold");
+  pix_ptr light = checked(
+      pixThresholdToBinary(inverted.get(), std::clamp(255 - (median + 60), 1, 255)),
+      "picture threshold");
   pix_ptr big = checked(pixSelectBySize(light.get(), picture_blob, picture_blob, 8,
                                         L_SELECT_IF_BOTH, L_SELECT_IF_GTE, nullptr),
                         "picture blobs");
