@@ -656,29 +656,16 @@ bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double lef
   const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top - reach - 2)), 0, height);
   const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom + reach + 2)), 0, height);
   if (x1 - x0 < 1 || y1 - y0 < 1) return false;
-  BOX* region = boxCreate(x0, y0, x1 - x0, y1 - y0);
-  pix_ptr crop(pixClipRectangle(gray, region, nullptr));
-  boxDestroy(&region);
-  if (!crop) return false;
-  pix_ptr ink(pixThresholdToBinary(crop.get(), faint_ink_level));
-  if (!ink) return false;
-  BOXA* boxes = pixConnCompBB(ink.get(), 8);
-  if (!boxes) return false;
-  bool runs_past = false;
-  for (l_int32 i = 0; i < boxaGetCount(boxes) && !runs_past; ++i) {
-    l_int32 bx = 0, by = 0, bw = 0, bh = 0;
-    boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
-    const double b_top = y0 + by, b_bottom = y0 + by + bh;
+  for (const blob& b : ink_blobs(gray, x0, y0, x1, y1)) {
+    const double b_top = y0 + b.y, b_bottom = y0 + b.bottom();
     if (b_bottom <= top || b_top >= bottom) continue;  // not the box's ink
-    const double cx = x0 + bx + bw / 2.0;
+    const double cx = x0 + b.x + b.w / 2.0;
     const bool grid_line =
-        bw <= 3 && std::any_of(rules.begin(), rules.end(),
-                               [&](const ocr_rule& r) { return std::abs(r.x - cx) <= 2; });
-    if (grid_line) continue;
-    runs_past = top - b_top > reach || b_bottom - bottom > reach;
+        b.w <= 3 && std::any_of(rules.begin(), rules.end(),
+                                [&](const ocr_rule& r) { return std::abs(r.x - cx) <= 2; });
+    if (!grid_line && (top - b_top > reach || b_bottom - bottom > reach)) return true;
   }
-  boxaDestroy(&boxes);
-  return runs_past;
+  return false;
 }
 
 void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {

@@ -16,8 +16,8 @@ struct rect {
 };
 
 // A white 8 bpp cell with dark rectangles. Digits are 4 x 10 rings starting at y 10.
-pix_ptr cell(const std::vector<rect>& rects) {
-  pix_ptr pix(pixCreate(80, 30, 8));
+pix_ptr cell(const std::vector<rect>& rects, int width = 80, int height = 30) {
+  pix_ptr pix(pixCreate(width, height, 8));
   pixSetAllGray(pix.get(), 255);
   for (const rect& r : rects) {
     for (int y = r.y; y < r.y + r.h; ++y) {
@@ -374,13 +374,7 @@ TEST(ocr_glyphs, ink_running_far_past_a_word_is_no_table_text) {
       {"ink beside the box, not in it", {{50, 5, 3, 70}}, {}, false},
   };
   for (const case_t& c : cases) {
-    pix_ptr pix(pixCreate(80, 80, 8));
-    pixSetAllGray(pix.get(), 255);
-    for (const rect& r : c.ink) {
-      for (int y = r.y; y < r.y + r.h; ++y) {
-        for (int x = r.x; x < r.x + r.w; ++x) pixSetPixel(pix.get(), x, y, r.grey);
-      }
-    }
+    pix_ptr pix = cell(c.ink, 80, 80);
     EXPECT_EQ(ink_runs_past_box(pix.get(), c.rules, 30, 35, 40, 45), c.runs_past) << c.what;
   }
 }
