@@ -128,6 +128,12 @@ std::string number_look_alikes(const std::string& text) {
 // finds it rather than the neighbouring cell) whose text no number can be made of.
 constexpr const char* unreadable_text = "?";
 
+// A word that is a date: "01/27/2023", "2023-01-27", "27.01.2023".
+const dxa::regex& date_word() {
+  static const dxa::regex pattern(R"(^[0-9]{1,4}([-/.])[0-9]{1,2}\1[0-9]{2,4}$)");
+  return pattern;
+}
+
 bool is_number(const std::string& text) {
   static const dxa::regex pattern(R"(^-?[0-9]+(\.[0-9]+)?%?$)");
   return pattern.search(text);
@@ -256,6 +262,11 @@ class tesseract_engine final : public ocr_engine {
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
     if (options_.check_glyphs) drop_image_noise(page, words);
+    std::vector<ocr_word> date_words;
+    if (options_.check_glyphs) {
+      std::copy_if(words.begin(), words.end(), std::back_inserter(date_words),
+                   [](const ocr_word& w) { return date_word().search(w.text); });
+    }
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
     // The forearm label "1/3" read short ("18", "13") is known by its place before the number
     // votes, which would leave it unreadable as a disputed number.
@@ -348,6 +359,7 @@ class tesseract_engine final : public ocr_engine {
     }
     if (options_.check_glyphs) {
       check_digits_against_page(page.native.get(), lines);
+      check_dates_against_page(page.native.get(), lines, date_words);
       read_one_third_labels(page.native.get(), lines);
     }
     repair_one_third_labels(lines);
@@ -827,6 +839,41 @@ class tesseract_engine final : public ocr_engine {
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
       }
+    }
+  }
+
+  // Dates have no second reading that beats the page pass, which takes a serif 3 for a 5 in
+  // some faces ("2023" read "2025", confidently). Each date word's digits are measured against
+  // the page's own glyphs (its number and date cells'). Word boxes are used, as a
+  // header line holds its date among other words ("Measured: 01/27/2023 12:39:01").
+  void check_dates_against_page(PIX* gray, std::vector<ocr_line>& lines,
+                                const std::vector<ocr_word>& date_words) {
+    std::optional<std::vector<glyph_mask>> glyphs;
+    for (const ocr_word& w : date_words) {
+      const double cx = (w.left + w.right) / 2, cy = (w.top + w.bottom) / 2;
+      std::size_t i = 0;
+      while (i < lines.size() && !(lines[i].box[0].x <= cx && cx <= lines[i].box[2].x &&
+                                   lines[i].box[0].y <= cy && cy <= lines[i].box[2].y)) {
+        ++i;
+      }
+      const std::size_t at = i < lines.size() ? lines[i].text.find(w.text) : std::string::npos;
+      if (at == std::string::npos) continue;
+      ocr_line word;
+      word.text = w.text;
+      word.box = {ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
+                  ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}};
+      // (The dates in header lines are no references: a face that reads one 3 as a 5 there
+      // reads them all so, and the misread would vouch for itself.)
+      if (!glyphs) glyphs = page_glyphs(gray, lines, {});
+      const std::string seen = date_digits_by_page_glyphs(gray, word, i, *glyphs);
+      std::string fixed = w.text;
+      std::size_t k = 0;
+      for (char& c : fixed) {
+        if (c != '-' && c != '.' && k < seen.size()) c = seen[k++];
+      }
+      if (seen.empty() || fixed == w.text) continue;
+      note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
+      lines[i].text.replace(at, w.text.size(), fixed);
     }
   }
 

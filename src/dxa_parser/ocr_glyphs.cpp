@@ -313,26 +313,89 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
   return 0;
 }
 
+namespace {
+
+// The digit that a glyph read as `own` is, told by the page's own glyphs: another digit's,
+// seen so in two lines or more, and clearly nearer than this digit's, where the page shows
+// this digit at this size too; else `own`.
+char digit_shown(const blob& glyph, char own, std::size_t source,
+                 const std::vector<glyph_mask>& page_glyphs) {
+  constexpr double margin = 0.15;
+  const digit_likeness like = likeness_to_page(mask_of(glyph, '?', source), page_glyphs, source);
+  const int d = own - '0';
+  const int nearest = like.nearest();
+  if (nearest != d && like.close_lines[nearest] >= 2 && like.best[d] < 1 &&
+      like.best[d] >= like.best[nearest] + margin) {
+    return static_cast<char>('0' + nearest);
+  }
+  return own;
+}
+
+// Whether a glyph is one character's alone: a digit the size (a pixel either way) of one of
+// the page's, or a slash (narrow, as tall as the digits). Two glyphs that touch are wider.
+bool single_glyph(const blob& g, char c, double gh, const std::vector<glyph_mask>& page_glyphs) {
+  if (c == '/') return g.h >= 0.8 * gh && g.w <= 0.6 * gh;
+  if (c < '0' || c > '9') return false;
+  return std::any_of(page_glyphs.begin(), page_glyphs.end(), [&](const glyph_mask& m) {
+    return m.digit == c && std::abs(m.width - g.w) <= 1 && std::abs(m.height - g.h) <= 1;
+  });
+}
+
+}  // namespace
+
 std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                   const std::vector<glyph_mask>& page_glyphs) {
   const std::string chars = glyph_chars_of(line.text);
   if (chars.empty()) return "";
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->glyphs.size() != chars.size()) return "";
-  constexpr double margin = 0.15;
-  std::string out;
+  std::string out = chars;
   for (std::size_t k = 0; k < chars.size(); ++k) {
-    out += chars[k];
-    if (chars[k] < '0' || chars[k] > '9') continue;
-    const digit_likeness like = likeness_to_page(mask_of(ink->glyphs[k], '?', source),
-                                                 page_glyphs, source);
-    const int own = chars[k] - '0';
-    const int nearest = like.nearest();
-    // Another digit's glyph, seen so in two lines or more, and clearly nearer than this
-    // digit's, where the page shows this digit at this size too.
-    if (nearest != own && like.close_lines[nearest] >= 2 && like.best[own] < 1 &&
-        like.best[own] >= like.best[nearest] + margin) {
-      out.back() = static_cast<char>('0' + nearest);
+    if (chars[k] >= '0' && chars[k] <= '9') {
+      out[k] = digit_shown(ink->glyphs[k], chars[k], source, page_glyphs);
+    }
+  }
+  return out;
+}
+
+std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
+                                       const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty() || number_text().search(line.text)) return "";
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink) return "";
+  const std::size_t n = chars.size(), blobs = ink->glyphs.size();
+  // Touching glyphs are one blob ("/2"), so there are fewer blobs than characters; more
+  // means a glyph broken in two or ink that is none of the date's, and nothing is told.
+  if (blobs > n) return "";
+  std::size_t from_left = 0;
+  while (from_left < blobs &&
+         single_glyph(ink->glyphs[from_left], chars[from_left], ink->gh, page_glyphs)) {
+    ++from_left;
+  }
+  std::size_t from_right = 0;
+  while (from_left + from_right < blobs &&
+         single_glyph(ink->glyphs[blobs - 1 - from_right], chars[n - 1 - from_right], ink->gh,
+                      page_glyphs)) {
+    ++from_right;
+  }
+  std::string out = chars;
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool left = k < from_left, right = k >= n - from_right;
+    if ((!left && !right) || chars[k] < '0' || chars[k] > '9') continue;
+    const char own = chars[k];
+    const char other = own == '3' ? '5' : own == '9' ? '5' : own == '5' ? '3' : 0;
+    if (!other) continue;
+    const blob& g = ink->glyphs[left ? k : blobs - n + k];
+    const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
+    // A 5 may be a 3 or a 9: the nearer of the two, if either.
+    char shown = other;
+    if (own == '5' && like.best[9] < like.best[3]) shown = '9';
+    const int d = own - '0', o = shown - '0';
+    constexpr double margin = 0.25;
+    if (like.nearest() == o && like.close_lines[o] >= 2 && like.best[d] < 1 &&
+        like.best[d] >= like.best[o] + margin) {
+      out[k] = shown;
     }
   }
   return out;

@@ -7,6 +7,7 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,16 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
 // Empty when the line's glyphs cannot be told apart.
 std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                   const std::vector<glyph_mask>& page_glyphs);
+
+// The glyph characters of a date line ("01/27/2023"), each 3, 5 or 9 the one of those the
+// page's own glyphs show where they clearly show another than the text says (a serif face's 3
+// read as a 5, its 5 as a 9): a glyph that closely matches the page's glyphs of the other in
+// two lines or more (`source` aside) and is clearly nearer them. A date's glyphs touch at
+// small sizes ("/2" one blob); those that stand alone, a digit of its own digit's size or a
+// slash, are matched from either end. Empty when the line is no date or its ink has more
+// glyphs than the text.
+std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
+                                       const std::vector<glyph_mask>& page_glyphs);
 
 // Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads
 // as "3" or "13"): three glyphs, the first and last closely matching the page's own 1s and

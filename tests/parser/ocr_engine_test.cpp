@@ -242,6 +242,25 @@ TEST_F(ocr_engine_test, a_one_third_label_read_as_a_number_keeps_its_row) {
   EXPECT_TRUE(seen) << "the fixture has no 1/3 label";
 }
 
+// A serif face whose 3 the page pass reads as a 5 in dates ("01/27/2023 12:39:01" read
+// "01/27/2025" in the header, "2025" a plausible year): the page's number cells show its 3s
+// and 5s, and every date on the page is read as it stands.
+TEST_F(ocr_engine_test, a_date_digit_misread_alike_is_told_by_the_pages_own_glyphs) {
+  static const dxa::regex date(R"([0-9]{2}/[0-9]{2}/[0-9]{4})");
+  const auto lines = read("serif_three_dates");
+  int dates = 0;
+  for (const truth_cell& want : read_truth("serif_three_dates")) {
+    const auto m = date.first(want.text);
+    if (!m) continue;
+    ++dates;
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    EXPECT_NE(found->text.find(m->groups[0].value_or("")), std::string::npos)
+        << want.text << " read as " << found->text;
+  }
+  EXPECT_EQ(dates, 6) << "the fixture's dates";
+}
+
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every
 // column header must stay a line of its own, or the BMD header is lost and a row's BMD is
 // looked up under its T-score.

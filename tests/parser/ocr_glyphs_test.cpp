@@ -281,6 +281,54 @@ TEST(ocr_glyphs, a_digit_every_reading_got_wrong_shows_in_the_pages_own_glyphs) 
   EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("11", 29, 41), 1, page), "11");
 }
 
+TEST(ocr_glyphs, a_dates_3_read_as_a_5_is_told_by_the_pages_own_glyphs) {
+  auto three = [](int x) {
+    return std::vector<rect>{{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
+  };
+  auto five = [](int x) {
+    return std::vector<rect>{{x, 10, 4, 1}, {x, 10, 1, 5}, {x, 14, 4, 1}, {x + 3, 14, 1, 6},
+                             {x, 19, 4, 1}};
+  };
+  std::vector<rect> slash;  // from 29 at the top to 26 at the foot
+  for (int y = 10; y < 20; ++y) slash.push_back({29 - (y - 10) / 3, y, 1, 1});
+  const rect bridge{24, 19, 2, 1};  // joins the first glyph's foot to the slash
+  // The page's 3s and 5s: "35" in lines 1 and 2.
+  pix_ptr ref = cell(join({three(40), five(46)}));
+  std::vector<glyph_mask> page;
+  for (std::size_t source : {1, 2}) {
+    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("35", 39, 51), source)) {
+      page.push_back(m);
+    }
+  }
+  ASSERT_EQ(page.size(), 4u);
+  const std::vector<glyph_mask> one_line(page.begin(), page.begin() + 2);
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    std::vector<glyph_mask> page;
+    const char* want;
+  };
+  const std::vector<case_t> cases = {
+      {"a 3 read as a 5", join({three(20), slash, five(32)}), "5/5", page, "3/5"},
+      {"read right", join({three(20), slash, five(32)}), "3/5", page, "3/5"},
+      {"the page's 3s in one line only", join({three(20), slash, five(32)}), "5/5", one_line,
+       "5/5"},
+      {"glyphs touching before it: matched from the end",
+       join({five(20), {bridge}, slash, three(32)}), "5/5", page, "5/3"},
+      {"the misread glyph touching the slash: not guessed",
+       join({three(20), {bridge}, slash, five(32)}), "5/5", page, "5/5"},
+      {"more glyphs than the text has", join({three(20), slash, five(32), {{38, 10, 1, 10}}}),
+       "5/5", page, ""},
+      {"a number, no date", join({three(20), five(32)}), "55", page, ""},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(date_digits_by_page_glyphs(pix.get(), line(c.text, 19, 40), 0, c.page), c.want)
+        << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
   auto one = [](int x) {
     return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
