@@ -533,6 +533,43 @@ bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limi
          run + 1 >= static_cast<std::size_t>(zero_extra);
 }
 
+namespace {
+
+// Whether a serif 1's glyph holds a decimal point joined to the right end of its foot: the
+// foot runs out further right of the stem than left, and the columns past the left's length
+// hold only a low mark on the baseline, taller than the foot (a point is a square, the foot
+// a thin bar).
+bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
+  std::vector<std::size_t> stem;  // the columns inked most of the glyph's height
+  for (std::size_t c = 0; c < g.columns.size(); ++c) {
+    int ink = 0;
+    for (l_int32 y = 0; y < g.h; ++y) {
+      ink += g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) + c];
+    }
+    if (ink >= 0.8 * gh) stem.push_back(c);
+  }
+  if (stem.empty() || stem.back() - stem.front() + 1 > std::max(2.0, 0.3 * gh)) return false;
+  const std::size_t left = stem.front(), right_start = stem.back() + 1 + left;
+  const std::size_t tail = g.columns.size() > right_start ? g.columns.size() - right_start : 0;
+  if (tail == 0 || tail > std::max(2.0, 0.35 * gh)) return false;
+  auto height = [&](std::size_t c) {
+    const auto [first, last] = g.columns[c];
+    return first < 0 ? 0 : last - first + 1;
+  };
+  int foot = 0, mark = 0;
+  for (std::size_t c = stem.back() + 1; c < right_start; ++c) foot = std::max(foot, height(c));
+  for (std::size_t c = right_start; c < g.columns.size(); ++c) {
+    const auto [first, last] = g.columns[c];
+    if (first < 0 || last < glyph_bottom - 1 || first < glyph_bottom - std::max(2.0, 0.35 * gh)) {
+      return false;
+    }
+    mark = std::max(mark, height(c));
+  }
+  return left >= 1 && mark >= 2 && mark > foot;
+}
+
+}  // namespace
+
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
                          bool split_diagonals) {
   if (touching_minus) *touching_minus = false;
@@ -616,14 +653,19 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
         ++dots;
       }
     }
+    std::size_t before = 0;
     if (dots == 1) {
-      std::size_t before = 0;
       for (std::size_t k = 0; k < digit_glyphs; ++k) before += glyphs[k].right() <= dot->x;
-      if (before >= 1 && before < digits.size()) {
-        fraction = "." + digits.substr(before);
-        digits.resize(before);
-        dot_added = true;
+    } else if (dots == 0) {
+      // A serif 1's foot may run into the point after it ("1.3" read "13").
+      for (std::size_t k = 0; k + 1 < digit_glyphs; ++k) {
+        if (digits[k] == '1' && point_in_foot(glyphs[k], glyph_bottom, gh)) before = k + 1;
       }
+    }
+    if (before >= 1 && before < digits.size()) {
+      fraction = "." + digits.substr(before);
+      digits.resize(before);
+      dot_added = true;
     }
   }
 

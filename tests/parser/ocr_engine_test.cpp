@@ -242,6 +242,22 @@ TEST_F(ocr_engine_test, a_one_third_label_read_as_a_number_keeps_its_row) {
   EXPECT_TRUE(seen) << "the fixture has no 1/3 label";
 }
 
+// A serif 1 whose foot runs into the point after it: the Z-scores "1.3" and "1.0" read "13"
+// and "10", and the row lookup takes the "13" for the forearm's "1/3" label. The point is in
+// the ink.
+TEST_F(ocr_engine_test, a_point_joined_to_a_serif_ones_foot_is_read) {
+  const auto lines = read("point_in_serif_foot");
+  int checked = 0;
+  for (const truth_cell& want : read_truth("point_in_serif_foot")) {
+    if ((want.text != "1.3" && want.text != "1.0") || want.cy < 430) continue;  // not the ticks
+    ++checked;
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
+    EXPECT_EQ(found->text, want.text);
+  }
+  EXPECT_EQ(checked, 2) << "the fixture's Z-scores";
+}
+
 // A serif face whose 3 the page pass reads as a 5 in dates ("01/27/2023 12:39:01" read
 // "01/27/2025" in the header, "2025" a plausible year): the page's number cells show its 3s
 // and 5s, and every date on the page is read as it stands.

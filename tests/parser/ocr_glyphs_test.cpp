@@ -44,6 +44,8 @@ ocr_line line(const std::string& text, double left, double right) {
 TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
   const rect faint_dash{23, 14, 4, 2, 180};  // a faint minus sign, 2 px left of a digit at 29
   const rect dot{34, 19, 1, 1, 120};         // on the baseline between digits at 29 and 36
+  // A serif 1: its stem at 30-31, its flag, its foot from 28 to 33.
+  const std::vector<rect> serif_one = {{30, 10, 2, 10}, {28, 11, 2, 1}, {28, 19, 6, 1}};
   struct case_t {
     const char* what;
     std::vector<rect> ink;
@@ -73,6 +75,11 @@ TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
        join({digit_ring(29), {dot}, digit_ring(36), digit_ring(42)}), "18%", 29, "1.8%"},
       {"text that is not a number is left alone", join({{faint_dash}, digit_ring(29)}), "L1",
        29, "L1"},
+      {"a point joined to a serif 1's foot", join({serif_one, {{34, 18, 2, 2}}, digit_ring(38)}),
+       "13", 28, "1.3"},
+      {"a serif 1's foot alone", join({serif_one, digit_ring(38)}), "13", 28, "13"},
+      {"a foot run long to the right, no point on it",
+       join({serif_one, {{34, 19, 2, 1}}, digit_ring(38)}), "13", 28, "13"},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
