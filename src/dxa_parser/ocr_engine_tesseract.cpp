@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -708,6 +709,7 @@ class tesseract_engine final : public ocr_engine {
     const l_int32 width = pixGetWidth(page.native.get());
     const l_int32 height = pixGetHeight(page.native.get());
     const std::vector<bool> ticks = axis_ticks(lines);
+    std::optional<std::vector<glyph_mask>> glyphs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ocr_line& line = lines[i];
       // Cells of columns that no result is read from (a Hologic table's area, BMC and
@@ -723,6 +725,22 @@ class tesseract_engine final : public ocr_engine {
       // (A "1/3" label read or repaired with some confidence is what it is: a re-read can
       // only garble it.)
       if ((!numeric && !label && !header) || (line.text == "1/3" && line.confidence >= 0.1)) {
+        continue;
+      }
+      // A confident number whose ink shows just what it says (each digit like the page's own,
+      // its sign and point where the text has them) needs no second reading.
+      if (numeric && options_.check_glyphs && line.confidence >= 0.9) {
+        if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, {});
+        if (ink_confirms_number(page.native.get(), line, left_limit(lines, i, page.rules), i,
+                                *glyphs)) {
+          continue;
+        }
+      }
+      // Marks with no letter, digit or percent sign (chart specks read as "'" or ".") are no
+      // label. (A "(%)" header marks a column whose values are no result: it is read again.)
+      if (label && std::none_of(line.text.begin(), line.text.end(), [](unsigned char c) {
+            return std::isalnum(c) != 0 || c == '%';
+          })) {
         continue;
       }
       const double left = line.box[0].x, top = line.box[0].y;

@@ -401,6 +401,64 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
   return out;
 }
 
+bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std::size_t source,
+                         const std::vector<glyph_mask>& page_glyphs) {
+  const auto m = number_text().first(line.text);
+  if (!m) return false;
+  const std::string junk = m->groups[1].value_or("");
+  // (A text without a point may have lost it into a glyph, as a serif 1's foot takes it in
+  // every cell alike: the page's glyphs would vouch for the loss.)
+  if ((!junk.empty() && junk != "-") || !m->groups[3]) return false;
+  const std::string chars = glyph_chars_of(line.text);
+  const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!ink || ink->glyphs.size() != chars.size() || ink->gh < 7) return false;
+  const double gh = ink->gh;
+  const l_int32 first_left = ink->glyphs.front().x;
+  const l_int32 last_right = ink->glyphs.back().right();
+  // Every mark that is no glyph: a minus sign left of the digits (a flat dash at mid-height)
+  // where the text has one, a decimal point on the baseline where it has one; nothing else.
+  int dashes = 0, points = 0;
+  for (const blob& b : ink->blobs) {
+    if (b.h >= 0.6 * gh && std::any_of(ink->glyphs.begin(), ink->glyphs.end(), [&](const blob& g) {
+          return g.x == b.x && g.y == b.y && g.w == b.w && g.h == b.h;
+        })) {
+      continue;
+    }
+    const bool flat = b.h <= std::max(2.0, 0.3 * gh) && b.w >= std::max(2.0, 0.2 * gh) &&
+                      b.w >= 1.5 * b.h;
+    const bool mid = b.cy() >= ink->glyph_top + 0.25 * gh && b.cy() <= ink->glyph_top + 0.8 * gh;
+    const bool small = b.w <= std::max(2.0, 0.35 * gh) && b.h <= std::max(2.0, 0.35 * gh);
+    const bool on_base = b.bottom() >= ink->glyph_bottom - std::max(1.0, 0.25 * gh);
+    if (b.right() <= first_left && flat && mid) {
+      ++dashes;
+    } else if (b.x > first_left && b.right() < last_right && small && on_base) {
+      ++points;
+    } else {
+      return false;
+    }
+  }
+  if (dashes != (junk == "-" ? 1 : 0) || points != 1) return false;
+  // Every digit's glyph closely like the page's own of that digit, in two lines or more, and
+  // clearly unlike every other digit's; the page must show the digits the page pass confuses
+  // it with in some faces, too: one whose 3s it reads as 5s everywhere has no 3s to be unlike.
+  static const char* const confused_with[10] = {"8", "", "", "5", "", "3", "8", "", "06", ""};
+  constexpr double margin = 0.15;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k] < '0' || chars[k] > '9') continue;
+    const digit_likeness like =
+        likeness_to_page(mask_of(ink->glyphs[k], '?', source), page_glyphs, source);
+    const int own = chars[k] - '0';
+    if (like.close_lines[own] < 2) return false;
+    for (int d = 0; d < 10; ++d) {
+      if (d != own && like.best[d] < like.best[own] + margin) return false;
+    }
+    for (const char* c = confused_with[own]; *c; ++c) {
+      if (like.best[*c - '0'] >= 1) return false;
+    }
+  }
+  return true;
+}
+
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
                          const std::vector<glyph_mask>& page_glyphs) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);

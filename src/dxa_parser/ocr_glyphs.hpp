@@ -91,6 +91,15 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                        const std::vector<glyph_mask>& page_glyphs);
 
+// Whether a number line's ink shows just what its text says: its glyphs one per digit (and
+// percent sign), each closely like the page's own glyphs of that digit in two lines or more
+// (`source`, the line's own, aside) and clearly unlike any other digit's; a minus sign's dash
+// left of them if and only if the text has one (no further left than `left_limit`), a point
+// on the baseline if and only if the text has one, and no other mark. Such a reading needs
+// no second one.
+bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std::size_t source,
+                         const std::vector<glyph_mask>& page_glyphs);
+
 // Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads
 // as "3" or "13"): three glyphs, the first and last closely matching the page's own 1s and
 // 3s (clearly nearer than any other digit's), between them a slash.

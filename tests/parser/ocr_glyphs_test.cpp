@@ -336,6 +336,57 @@ TEST(ocr_glyphs, a_dates_3_read_as_a_5_is_told_by_the_pages_own_glyphs) {
   }
 }
 
+TEST(ocr_glyphs, a_number_needs_no_second_reading_only_when_its_ink_shows_just_its_text) {
+  // Glyphs 4 x 10 at y 10: a 3 and a 5, which the page pass confuses in some faces, so the
+  // page must show both.
+  auto three = [](int x) {
+    return std::vector<rect>{{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
+  };
+  auto five = [](int x) {
+    return std::vector<rect>{{x, 10, 4, 1}, {x, 10, 1, 5}, {x, 14, 4, 1}, {x + 3, 14, 1, 6},
+                             {x, 19, 4, 1}};
+  };
+  const rect point{34, 19, 1, 1};
+  const rect dash{22, 14, 4, 2};
+  const std::vector<rect> number = join({three(29), {point}, five(36)});
+  // The page's 3s and 5s: "3.5" in lines 1 and 2.
+  pix_ptr ref = cell(number);
+  std::vector<glyph_mask> page;
+  for (std::size_t source : {1, 2}) {
+    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("3.5", 28, 41), source)) {
+      page.push_back(m);
+    }
+  }
+  ASSERT_EQ(page.size(), 4u);
+  std::vector<glyph_mask> no_fives;
+  for (const glyph_mask& m : page) {
+    if (m.digit != '5') no_fives.push_back(m);
+  }
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    std::vector<glyph_mask> page;
+    bool want;
+  };
+  const std::vector<case_t> cases = {
+      {"read as the ink shows", number, "3.5", page, true},
+      {"a minus sign in the ink and the text", join({{dash}, number}), "-3.5", page, true},
+      {"a minus sign in the ink, none in the text", join({{dash}, number}), "3.5", page, false},
+      {"a minus sign in the text, none in the ink", number, "-3.5", page, false},
+      {"a point in the ink, none in the text", number, "35", page, false},
+      {"a digit read as another", number, "3.3", page, false},
+      {"the page shows no 5 to tell a 3 from", join({three(29), {point}, three(36)}), "3.3",
+       no_fives, false},
+      {"a speck beside the digits", join({number, {{41, 12, 1, 1}}}), "3.5", page, false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(ink_confirms_number(pix.get(), line(c.text, 28, 41), 0, 0, c.page), c.want)
+        << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
   auto one = [](int x) {
     return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
