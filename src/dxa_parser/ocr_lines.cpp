@@ -406,7 +406,16 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
     m.point_lost = !c.percent && c.decimals == 0 && !m.column.empty() &&
                    std::all_of(m.column.begin(), m.column.end(),
                                [&](std::size_t k) { return digit_count(k) == digit_count(i); });
-    if (point_misplaced || point_lost_from_percent || m.point_lost) out.push_back(std::move(m));
+    // Fewer digits and no point, where two neighbours or more all have one ("-1" for "-1.1":
+    // the point and the digit after it merged into one glyph), which the value rules would
+    // read as -1.0.
+    const bool digit_lost = !c.percent && c.decimals == 0 && m.column.size() >= 2 &&
+                            std::all_of(m.column.begin(), m.column.end(), [&](std::size_t k) {
+                              return digit_count(k) > digit_count(i);
+                            });
+    if (point_misplaced || point_lost_from_percent || m.point_lost || digit_lost) {
+      out.push_back(std::move(m));
+    }
   }
   return out;
 }

@@ -162,6 +162,19 @@ TEST(ocr_lines, a_cell_with_fewer_decimals_than_its_whole_column_is_misshapen) {
   EXPECT_EQ(found[0].decimals, 3);
   EXPECT_EQ(found[0].column, (std::vector<std::size_t>{0, 2}));
 
+  // No point and a digit fewer than every neighbour: the point merged with the digit after
+  // it ("-1" for "-1.1"), not the milder kind.
+  for (const std::vector<ocr_line>& column :
+       {std::vector<ocr_line>{cell_at("-1.3", 100, 0), cell_at("-1", 100, 1),
+                              cell_at("-1.1", 100, 2)},
+        std::vector<ocr_line>{cell_at("0.812", 100, 0), cell_at("107", 100, 1),
+                              cell_at("0.905", 100, 2)}}) {
+    const auto lost = find_misshapen_numbers(column);
+    ASSERT_EQ(lost.size(), 1u) << column[1].text;
+    EXPECT_EQ(lost[0].line, 1u);
+    EXPECT_FALSE(lost[0].point_lost);
+  }
+
   // FRAX block: a percentage that lost its point, one neighbour is enough.
   EXPECT_EQ(misshapen_lines({cell_at("315%", 360, 0), cell_at("2.1%", 360, 1)}),
             std::vector<std::size_t>{0});
@@ -212,9 +225,10 @@ TEST(ocr_lines, cells_under_area_bmc_and_percent_headers_are_in_unused_columns) 
 
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
   const std::vector<std::vector<ocr_line>> cases = {
-      // No point and a digit fewer or more than the column: no lost point.
-      {cell_at("-1.3", 100, 0), cell_at("-5", 100, 1), cell_at("-1.1", 100, 2)},
-      {cell_at("0.812", 100, 0), cell_at("107", 100, 1), cell_at("0.905", 100, 2)},
+      // No point and a digit more than the column: no lost point.
+      {cell_at("-1.3", 100, 0), cell_at("-135", 100, 1), cell_at("-1.1", 100, 2)},
+      // A digit fewer, beside one pointed neighbour only.
+      {cell_at("-1.3", 100, 0), cell_at("-1", 100, 1)},
       // A column of whole numbers only.
       {cell_at("88", 100, 0), cell_at("85", 100, 1), cell_at("87", 100, 2)},
       // One neighbour is too few for a column of plain numbers.
