@@ -142,7 +142,8 @@ bool looks_like_lettered_number(const std::string& text) {
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {
-  static const regex bare(R"(^-?\s?[Ss]core$)");
+  // (Its letter may be read as a speck: ". - Score".)
+  static const regex bare(R"(^(?:[^\sA-Za-z0-9]\s)?-?\s?[Ss]core$)");
   static const regex lettered(R"(\b([TZ])\s?-?\s?[Ss]core\b)");
   int changed = 0;
   for (ocr_line& line : lines) {

@@ -20,10 +20,10 @@ std::string repair_dates(const std::string& text);
 // such as "BMD", "T-score", "Neck"): read as such, it is no chance reading of noise.
 bool holds_table_word(const std::string& text);
 
-// A score column header that lost its letter ("- Score"): with the other score header on its
-// row, it is the one that is missing, T left of a Z-score header, Z right of a T-score one.
-// (Left bare, it matches both and sends a row's Z-score lookup to the T column.) Returns how
-// many lines it changed.
+// A score column header that lost its letter ("- Score", or ". - Score", the letter read as
+// a speck): with the other score header on its row, it is the one that is missing, T left of
+// a Z-score header, Z right of a T-score one. (Left bare, it matches both and sends a row's
+// Z-score lookup to the T column.) Returns how many lines it changed.
 int repair_bare_score_headers(std::vector<ocr_line>& lines);
 
 // A short text that starts as a number and has letters in it ("2A" for -2.1, "0.5a"), or a

@@ -140,6 +140,10 @@ TEST(ocr_words, a_score_header_that_lost_its_letter_is_named_by_the_other_one_on
   const std::vector<case_t> cases = {
       {{label_at("- Score", 100, 50), label_at("Z-score", 200, 50)}, "T-score"},
       {{label_at("Score", 200, 50), label_at("T - Score", 100, 50)}, "Z-score"},
+      // The letter read as a speck: ". - Score" beside "Z - Score".
+      {{label_at(". - Score", 100, 50), label_at("Z - Score", 200, 50)}, "T-score"},
+      // A letter is no speck.
+      {{label_at("a - Score", 100, 50), label_at("Z - Score", 200, 50)}, "a - Score"},
       // Both there, neither there, the other one on another row, or on the wrong side.
       {{label_at("- Score", 300, 50), label_at("T-score", 100, 50), label_at("Z-score", 200, 50)},
        "- Score"},
