@@ -47,9 +47,12 @@ std::string repair_table_word(const std::string& text) {
       return "L" + first + "-L" + m->groups[4].value_or("");
     }
   }
-  // "Trend: Li-L4": a spine range inside a heading, its 1 read as a letter.
+  // "Trend: Li-L4", "Trend: L1-14": a spine range inside a heading, its 1 read as a letter or
+  // its second L as a 1.
   static const regex inner_range(R"((?<![\p{L}\p{N}])L[lIi|!](?=\s?-\s?L[1-5](?![\p{L}\p{N}])))");
-  if (text.size() > 5 && inner_range.search(text)) {
+  static const regex inner_range_end(
+      R"((?<![\p{L}\p{N}])(L[1-5]\s?-\s?)[1lI|!]([1-5])(?![\p{L}\p{N}.,]))");
+  if (text.size() > 5 && (inner_range.search(text) || inner_range_end.search(text))) {
     std::string result;
     std::size_t last = 0;
     for (const auto& m : inner_range.find_all(text)) {
@@ -58,7 +61,15 @@ std::string repair_table_word(const std::string& text) {
       last = m.end;
     }
     result.append(text, last);
-    return repair_dates(result);
+    std::string out;
+    last = 0;
+    for (const auto& m : inner_range_end.find_all(result)) {
+      out.append(result, last, m.start - last);
+      out += m.groups[1].value_or("") + "L" + m.groups[2].value_or("");
+      last = m.end;
+    }
+    out.append(result, last);
+    return repair_dates(out);
   }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e inside a longer heading.
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
