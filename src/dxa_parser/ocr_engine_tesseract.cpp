@@ -366,6 +366,16 @@ class tesseract_engine final : public ocr_engine {
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
     reread_misshapen(page, lines);
+    // Digits the readings lost, which the ink still shows ("28%" for "12.8%", "-1" for
+    // "-0.1"): the value is not the text's.
+    if (options_.check_glyphs) {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (is_number(lines[i].text) && !in_unused_column(lines, i) &&
+            ink_shows_more_digits(page.native.get(), lines[i])) {
+          give_up(lines[i], "more digits in the ink than read");
+        }
+      }
+    }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
     // otherwise take the next percentage (the hip fracture risk for the major one).
     for (std::size_t k = 0; k < given_up_percents_.size(); ++k) {

@@ -459,6 +459,24 @@ bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std
   return true;
 }
 
+bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
+  const auto m = number_text().first(line.text);
+  if (!m) return false;
+  const std::size_t digits = m->groups[2].value_or("").size() +
+                             (m->groups[3] ? m->groups[3]->size() - 1 : 0);
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink) return false;
+  l_int32 tallest = 0;
+  for (const blob& g : ink->glyphs) tallest = std::max(tallest, g.h);
+  if (tallest < 7) return false;
+  // Marks as tall as the tallest: the digits, and a percent sign's slash (its lower ring may
+  // stand apart, shorter).
+  std::size_t tall = 0;
+  for (const blob& g : ink->glyphs) tall += g.h >= 0.85 * tallest;
+  if (m->groups[4] && !m->groups[4]->empty() && tall > 0) --tall;
+  return tall > digits;
+}
+
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
                          const std::vector<glyph_mask>& page_glyphs) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);

@@ -100,6 +100,12 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
 bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std::size_t source,
                          const std::vector<glyph_mask>& page_glyphs);
 
+// Whether a number line's ink, in its box, holds more digits (marks as tall as the tallest,
+// a percent sign's slash aside) than its text: digits the readings lost ("28%" for "12.8%"),
+// whose value is then not the text's. Old-style figures, some shorter than others, are
+// undercounted, never overcounted.
+bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
+
 // Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads
 // as "3" or "13"): three glyphs, the first and last closely matching the page's own 1s and
 // 3s (clearly nearer than any other digit's), between them a slash.

@@ -387,6 +387,36 @@ TEST(ocr_glyphs, a_number_needs_no_second_reading_only_when_its_ink_shows_just_i
   }
 }
 
+TEST(ocr_glyphs, digits_the_readings_lost_show_in_the_ink) {
+  const rect point{34, 19, 1, 1};
+  std::vector<rect> slash;  // a percent sign's, as tall as the digits
+  for (int y = 10; y < 20; ++y) slash.push_back({46 - (y - 10) / 3, y, 1, 1});
+  const rect lower_ring{47, 16, 3, 4};  // standing apart, shorter
+  const std::vector<rect> short_ring = {{43, 14, 4, 1}, {43, 19, 4, 1}, {43, 14, 1, 6},
+                                        {46, 14, 1, 6}};  // an old-style figure's height
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    bool want;
+  };
+  const std::vector<case_t> cases = {
+      {"a digit lost", join({digit_ring(29), digit_ring(36), digit_ring(42)}), "18", true},
+      {"a digit and the point lost", join({digit_ring(29), {point}, digit_ring(36)}), "8",
+       true},
+      {"read whole", join({digit_ring(29), {point}, digit_ring(36)}), "1.8", false},
+      {"a percent sign in two parts", join({digit_ring(29), {point}, digit_ring(36), slash,
+                                            {lower_ring}}),
+       "1.8%", false},
+      {"a shorter old-style figure", join({digit_ring(29), digit_ring(36), short_ring}), "18",
+       false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(ink_shows_more_digits(pix.get(), line(c.text, 28, 50)), c.want) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
   auto one = [](int x) {
     return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
