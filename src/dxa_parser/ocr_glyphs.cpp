@@ -161,6 +161,20 @@ std::size_t flat_left_run(const blob& g, l_int32 glyph_top, double gh) {
   return run;
 }
 
+// A minus sign's shape: a flat dash at mid-height of the glyphs.
+bool dash_shaped(const blob& b, const number_ink& ink) {
+  const double gh = ink.gh;
+  return b.h <= std::max(2.0, 0.3 * gh) && b.w >= std::max(2.0, 0.2 * gh) && b.w >= 1.5 * b.h &&
+         b.cy() >= ink.glyph_top + 0.25 * gh && b.cy() <= ink.glyph_top + 0.8 * gh;
+}
+
+// A decimal point's shape: a small mark on the glyphs' baseline.
+bool point_shaped(const blob& b, const number_ink& ink) {
+  const double gh = ink.gh;
+  return b.w <= std::max(2.0, 0.35 * gh) && b.h <= std::max(2.0, 0.35 * gh) &&
+         b.bottom() >= ink.glyph_bottom - std::max(1.0, 0.25 * gh);
+}
+
 // Sign-like junk, the digits, an optional fraction and percent sign.
 const regex& number_text() {
   static const regex pattern(
@@ -424,14 +438,9 @@ bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std
         })) {
       continue;
     }
-    const bool flat = b.h <= std::max(2.0, 0.3 * gh) && b.w >= std::max(2.0, 0.2 * gh) &&
-                      b.w >= 1.5 * b.h;
-    const bool mid = b.cy() >= ink->glyph_top + 0.25 * gh && b.cy() <= ink->glyph_top + 0.8 * gh;
-    const bool small = b.w <= std::max(2.0, 0.35 * gh) && b.h <= std::max(2.0, 0.35 * gh);
-    const bool on_base = b.bottom() >= ink->glyph_bottom - std::max(1.0, 0.25 * gh);
-    if (b.right() <= first_left && flat && mid) {
+    if (b.right() <= first_left && dash_shaped(b, *ink)) {
       ++dashes;
-    } else if (b.x > first_left && b.right() < last_right && small && on_base) {
+    } else if (b.x > first_left && b.right() < last_right && point_shaped(b, *ink)) {
       ++points;
     } else {
       return false;
@@ -674,11 +683,8 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   for (const blob& b : blobs) {
     if (b.x >= first_left) break;
     if (b.right() > first_left + overlap_allowed) continue;
-    const bool flat = b.h <= std::max(2.0, 0.3 * gh) && b.w >= std::max(2.0, 0.2 * gh) &&
-                      b.w >= 1.5 * b.h;
-    const bool mid = b.cy() >= glyph_top + 0.25 * gh && b.cy() <= glyph_top + 0.8 * gh;
     const bool close = first_left - b.right() <= std::max(2.0, 0.5 * gh);
-    dash = flat && mid && close ? &b : nullptr;
+    dash = dash_shaped(b, *cut) && close ? &b : nullptr;
   }
   // A minus sign that touches the first digit: the digit's blob starts with a run of flat
   // columns at mid-height, and within two columns its ink spans most of the glyph height,
@@ -722,9 +728,7 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
     const blob* dot = nullptr;
     int dots = 0;
     for (const blob& b : blobs) {
-      const bool small = b.w <= std::max(2.0, 0.35 * gh) && b.h <= std::max(2.0, 0.35 * gh);
-      const bool on_base = b.bottom() >= glyph_bottom - std::max(1.0, 0.25 * gh);
-      if (small && on_base && b.x > first_left && b.right() < digits_right) {
+      if (point_shaped(b, *cut) && b.x > first_left && b.right() < digits_right) {
         dot = &b;
         ++dots;
       }

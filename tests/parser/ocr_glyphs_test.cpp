@@ -41,6 +41,24 @@ ocr_line line(const std::string& text, double left, double right) {
   return {{{{left, 10}, {right, 10}, {right, 20}, {left, 20}}}, text, 0.9};
 }
 
+// A 3 and a 5, 4 x 10 at y 10.
+std::vector<rect> three(int x) {
+  return {{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
+}
+
+std::vector<rect> five(int x) {
+  return {{x, 10, 4, 1}, {x, 10, 1, 5}, {x, 14, 4, 1}, {x + 3, 14, 1, 6}, {x, 19, 4, 1}};
+}
+
+// The page's glyphs: one line's ink, as read in lines 1 and 2.
+std::vector<glyph_mask> glyphs_in_two_lines(PIX* pix, const ocr_line& l) {
+  std::vector<glyph_mask> out;
+  for (std::size_t source : {1, 2}) {
+    for (const glyph_mask& m : glyphs_in_line(pix, l, source)) out.push_back(m);
+  }
+  return out;
+}
+
 TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
   const rect faint_dash{23, 14, 4, 2, 180};  // a faint minus sign, 2 px left of a digit at 29
   const rect dot{34, 19, 1, 1, 120};         // on the baseline between digits at 29 and 36
@@ -235,12 +253,7 @@ TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
 TEST(ocr_glyphs, a_minus_merged_into_a_0_is_told_by_the_pages_own_0s) {
   // The page's 0s: rings read in two lines, and a 4 (stem, diagonal, bar) in a third.
   pix_ptr ref = cell(join({{{24, 10, 1, 10}}, digit_ring(29)}));
-  std::vector<glyph_mask> zeros;
-  for (std::size_t source : {1, 2}) {
-    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("10", 23, 34), source)) {
-      zeros.push_back(m);
-    }
-  }
+  const std::vector<glyph_mask> zeros = glyphs_in_two_lines(ref.get(), line("10", 23, 34));
   std::vector<glyph_mask> one_line(zeros.begin(), zeros.begin() + 2);
   const rect dash{24, 14, 5, 2};  // joined to the ring's left side at 29
   const rect plus_stem{26, 12, 1, 6};
@@ -271,12 +284,7 @@ TEST(ocr_glyphs, a_digit_every_reading_got_wrong_shows_in_the_pages_own_glyphs) 
   };
   // The page's glyphs: "10" in lines 1 and 2 (a 1 at 30, a 0 at 36).
   pix_ptr pix = cell(join({one(30), digit_ring(36)}));
-  std::vector<glyph_mask> page;
-  for (std::size_t source : {1, 2}) {
-    for (const glyph_mask& m : glyphs_in_line(pix.get(), line("10", 29, 41), source)) {
-      page.push_back(m);
-    }
-  }
+  const std::vector<glyph_mask> page = glyphs_in_two_lines(pix.get(), line("10", 29, 41));
   ASSERT_EQ(page.size(), 4u);
   // Line 5, the same ink, whose 0 every reading took for a 1 ("11").
   EXPECT_EQ(digits_by_page_glyphs(pix.get(), line("11", 29, 41), 5, page), "10");
@@ -289,24 +297,12 @@ TEST(ocr_glyphs, a_digit_every_reading_got_wrong_shows_in_the_pages_own_glyphs) 
 }
 
 TEST(ocr_glyphs, a_dates_3_read_as_a_5_is_told_by_the_pages_own_glyphs) {
-  auto three = [](int x) {
-    return std::vector<rect>{{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
-  };
-  auto five = [](int x) {
-    return std::vector<rect>{{x, 10, 4, 1}, {x, 10, 1, 5}, {x, 14, 4, 1}, {x + 3, 14, 1, 6},
-                             {x, 19, 4, 1}};
-  };
   std::vector<rect> slash;  // from 29 at the top to 26 at the foot
   for (int y = 10; y < 20; ++y) slash.push_back({29 - (y - 10) / 3, y, 1, 1});
   const rect bridge{24, 19, 2, 1};  // joins the first glyph's foot to the slash
   // The page's 3s and 5s: "35" in lines 1 and 2.
   pix_ptr ref = cell(join({three(40), five(46)}));
-  std::vector<glyph_mask> page;
-  for (std::size_t source : {1, 2}) {
-    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("35", 39, 51), source)) {
-      page.push_back(m);
-    }
-  }
+  const std::vector<glyph_mask> page = glyphs_in_two_lines(ref.get(), line("35", 39, 51));
   ASSERT_EQ(page.size(), 4u);
   const std::vector<glyph_mask> one_line(page.begin(), page.begin() + 2);
   struct case_t {
@@ -337,26 +333,13 @@ TEST(ocr_glyphs, a_dates_3_read_as_a_5_is_told_by_the_pages_own_glyphs) {
 }
 
 TEST(ocr_glyphs, a_number_needs_no_second_reading_only_when_its_ink_shows_just_its_text) {
-  // Glyphs 4 x 10 at y 10: a 3 and a 5, which the page pass confuses in some faces, so the
-  // page must show both.
-  auto three = [](int x) {
-    return std::vector<rect>{{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
-  };
-  auto five = [](int x) {
-    return std::vector<rect>{{x, 10, 4, 1}, {x, 10, 1, 5}, {x, 14, 4, 1}, {x + 3, 14, 1, 6},
-                             {x, 19, 4, 1}};
-  };
+  // A 3 and a 5, which the page pass confuses in some faces: the page must show both.
   const rect point{34, 19, 1, 1};
   const rect dash{22, 14, 4, 2};
   const std::vector<rect> number = join({three(29), {point}, five(36)});
   // The page's 3s and 5s: "3.5" in lines 1 and 2.
   pix_ptr ref = cell(number);
-  std::vector<glyph_mask> page;
-  for (std::size_t source : {1, 2}) {
-    for (const glyph_mask& m : glyphs_in_line(ref.get(), line("3.5", 28, 41), source)) {
-      page.push_back(m);
-    }
-  }
+  const std::vector<glyph_mask> page = glyphs_in_two_lines(ref.get(), line("3.5", 28, 41));
   ASSERT_EQ(page.size(), 4u);
   std::vector<glyph_mask> no_fives;
   for (const glyph_mask& m : page) {
@@ -420,9 +403,6 @@ TEST(ocr_glyphs, digits_the_readings_lost_show_in_the_ink) {
 TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
   auto one = [](int x) {
     return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
-  };
-  auto three = [](int x) {
-    return std::vector<rect>{{x, 10, 4, 1}, {x + 1, 14, 3, 1}, {x, 19, 4, 1}, {x + 3, 10, 1, 10}};
   };
   std::vector<rect> slash;  // rising to the right, as tall as the digits
   for (int y = 10; y < 20; ++y) slash.push_back({37 - (y - 10) / 3, y, 1, 1});
