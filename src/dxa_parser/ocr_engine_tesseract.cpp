@@ -905,10 +905,10 @@ class tesseract_engine final : public ocr_engine {
     }
   }
 
-  // The forearm row label "1/3" that the engine read short ("3", "13", "1 3"): its ink
+  // The forearm row label "1/3" that the engine read short or merged ("3", "13", "43"): its ink
   // tells, measured against the page's own 1s and 3s.
   void read_one_third_labels(PIX* gray, std::vector<ocr_line>& lines) {
-    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|18)$)");
+    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|18|43)$)");
     std::optional<std::vector<glyph_mask>> glyphs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].text == "1/3" || !short_third.search(lines[i].text)) continue;

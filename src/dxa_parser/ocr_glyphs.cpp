@@ -345,14 +345,99 @@ char digit_shown(const blob& glyph, char own, std::size_t source,
   return own;
 }
 
+// The digits a date's digit may have been misread from: 3, 5 and 9 in serif faces.
+std::string date_misread_partners(char c) {
+  return c == '3' ? "5" : c == '5' ? "39" : c == '9' ? "5" : "";
+}
+
 // Whether a glyph is one character's alone: a digit the size (a pixel either way) of one of
 // the page's, or a slash (narrow, as tall as the digits). Two glyphs that touch are wider.
+// A misread glyph has the size of what it is, not of what it was read as. A few of the page's
+// glyphs are two digits that touch, read as one: a size counts when two lines show it, and a
+// glyph as wide as it is tall is two whatever the page's glyphs say.
 bool single_glyph(const blob& g, char c, double gh, const std::vector<glyph_mask>& page_glyphs) {
   if (c == '/') return g.h >= 0.8 * gh && g.w <= 0.6 * gh;
-  if (c < '0' || c > '9') return false;
-  return std::any_of(page_glyphs.begin(), page_glyphs.end(), [&](const glyph_mask& m) {
-    return m.digit == c && std::abs(m.width - g.w) <= 1 && std::abs(m.height - g.h) <= 1;
-  });
+  if (c < '0' || c > '9' || g.w >= g.h) return false;
+  const std::string sizes = c + date_misread_partners(c);
+  const glyph_mask* first = nullptr;
+  for (const glyph_mask& m : page_glyphs) {
+    if (sizes.find(m.digit) == std::string::npos || std::abs(m.width - g.w) > 1 ||
+        std::abs(m.height - g.h) > 1) {
+      continue;
+    }
+    if (first && first->source != m.source) return true;
+    if (!first) first = &m;
+  }
+  return false;
+}
+
+// The columns [from, to) of a blob, trimmed to the rows that hold ink.
+blob columns_of(const blob& g, l_int32 from, l_int32 to) {
+  blob out;
+  l_int32 top = g.h, bottom = -1;
+  for (l_int32 cx = from; cx < to; ++cx) {
+    for (l_int32 cy = 0; cy < g.h; ++cy) {
+      if (g.bits[static_cast<std::size_t>(cy * g.w + cx)]) {
+        top = std::min(top, cy);
+        bottom = std::max(bottom, cy);
+      }
+    }
+  }
+  if (bottom < 0) return out;
+  out.x = g.x + from;
+  out.y = g.y + top;
+  out.w = to - from;
+  out.h = bottom - top + 1;
+  out.bits.assign(static_cast<std::size_t>(out.w * out.h), 0);
+  for (l_int32 cx = from; cx < to; ++cx) {
+    l_int32 first = -1, last = -1;
+    for (l_int32 cy = top; cy <= bottom; ++cy) {
+      if (!g.bits[static_cast<std::size_t>(cy * g.w + cx)]) continue;
+      out.bits[static_cast<std::size_t>((cy - top) * out.w + cx - from)] = 1;
+      if (first < 0) first = g.y + cy;
+      last = g.y + cy;
+    }
+    out.columns.emplace_back(first, last);
+  }
+  return out;
+}
+
+// Two digits that touch ("23" at the end of a small date), cut where the page's glyphs say
+// the right one begins: the right-hand glyphs of the cuts whose halves both have the size of
+// the page's glyphs of what they were read as, and that pass through the thinnest joint.
+std::vector<blob> rights_of_touching_pair(const blob& g, char left, char right, double gh,
+                                          const std::vector<glyph_mask>& page_glyphs) {
+  std::vector<blob> out;
+  if (left < '0' || left > '9' || right < '0' || right > '9') return out;
+  const std::string sizes = right + date_misread_partners(right);
+  std::vector<l_int32> widths;
+  for (const glyph_mask& m : page_glyphs) {
+    if (sizes.find(m.digit) != std::string::npos &&
+        std::find(widths.begin(), widths.end(), m.width) == widths.end()) {
+      widths.push_back(m.width);
+    }
+  }
+  const auto ink_in = [&](l_int32 cx) {
+    int n = 0;
+    for (l_int32 cy = 0; cy < g.h; ++cy) n += g.bits[static_cast<std::size_t>(cy * g.w + cx)];
+    return n;
+  };
+  int thinnest = 0;
+  for (l_int32 w : widths) {
+    const l_int32 cut = g.w - w;
+    if (w < 2 || cut < 2) continue;
+    blob r = columns_of(g, cut, g.w);
+    if (!single_glyph(r, right, gh, page_glyphs) ||
+        !single_glyph(columns_of(g, 0, cut), left, gh, page_glyphs)) {
+      continue;
+    }
+    const int joint = std::min(ink_in(cut - 1), ink_in(cut));
+    if (!out.empty() && joint > thinnest) continue;
+    if (out.empty() || joint < thinnest) out.clear();
+    thinnest = joint;
+    out.push_back(std::move(r));
+  }
+  return out;
 }
 
 }  // namespace
@@ -387,20 +472,30 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
          single_glyph(ink->glyphs[from_left], chars[from_left], ink->gh, page_glyphs)) {
     ++from_left;
   }
+  // Fewer glyphs than characters, yet each stands alone: one of them does not.
+  if (from_left == blobs && blobs < n) return "";
+  // Each character's own glyph, where it stands alone: counted from both ends.
+  std::vector<const blob*> glyph_of(n, nullptr);
+  for (std::size_t k = 0; k < from_left; ++k) glyph_of[k] = &ink->glyphs[k];
   std::size_t from_right = 0;
   while (from_left + from_right < blobs &&
          single_glyph(ink->glyphs[blobs - 1 - from_right], chars[n - 1 - from_right], ink->gh,
                       page_glyphs)) {
+    glyph_of[n - 1 - from_right] = &ink->glyphs[blobs - 1 - from_right];
     ++from_right;
   }
-  std::string out = chars;
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool left = k < from_left, right = k >= n - from_right;
-    if ((!left && !right) || chars[k] < '0' || chars[k] > '9') continue;
-    const char own = chars[k];
+  // The last glyph that does not stand alone may be two that touch: each way of cutting them
+  // must tell the same.
+  std::vector<blob> cuts;
+  std::size_t cut_at = n;
+  if (from_left + from_right < blobs && from_right + 2 <= n) {
+    cut_at = n - 1 - from_right;
+    cuts = rights_of_touching_pair(ink->glyphs[blobs - 1 - from_right], chars[cut_at - 1],
+                                   chars[cut_at], ink->gh, page_glyphs);
+  }
+  const auto shown_by = [&](const blob& g, char own) {
     const char other = own == '3' ? '5' : own == '9' ? '5' : own == '5' ? '3' : 0;
-    if (!other) continue;
-    const blob& g = ink->glyphs[left ? k : blobs - n + k];
+    if (!other) return own;
     const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
     // A 5 may be a 3 or a 9: the nearer of the two, if either.
     char shown = other;
@@ -409,7 +504,21 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     constexpr double margin = 0.25;
     if (like.nearest() == o && like.close_lines[o] >= 2 && like.best[d] < 1 &&
         like.best[d] >= like.best[o] + margin) {
-      out[k] = shown;
+      return shown;
+    }
+    return own;
+  };
+  std::string out = chars;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (chars[k] < '0' || chars[k] > '9') continue;
+    if (glyph_of[k]) {
+      out[k] = shown_by(*glyph_of[k], chars[k]);
+    } else if (k == cut_at && !cuts.empty()) {
+      const char first = shown_by(cuts.front(), chars[k]);
+      if (std::all_of(cuts.begin(), cuts.end(),
+                      [&](const blob& c) { return shown_by(c, chars[k]) == first; })) {
+        out[k] = first;
+      }
     }
   }
   return out;
@@ -489,7 +598,7 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
                          const std::vector<glyph_mask>& page_glyphs) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
-  if (!ink || ink->glyphs.size() != 3 || ink->gh < 7) return false;
+  if (!ink || ink->glyphs.size() < 2 || ink->glyphs.size() > 3 || ink->gh < 7) return false;
   // The page's digit that a glyph closely matches, clearly nearer than any other digit's; 0
   // when there is none. (One line of the page's is proof enough here: the slash between the
   // two is rare evidence of its own.)
@@ -505,13 +614,26 @@ bool ink_reads_one_third(PIX* gray, const ocr_line& line,
   };
 
   // A slash: as tall as the digits, narrow, its ink rising from left to right.
-  const blob& slash = ink->glyphs[1];
-  if (slash.h < 0.8 * ink->gh || slash.w > 0.8 * ink->gh || slash.w < 2) return false;
-  const auto& cols = slash.columns;
-  if (!(cols.front().second > cols.back().second && cols.front().first > cols.back().first)) {
-    return false;
+  auto is_slash = [&](const blob& slash) {
+    if (slash.h < 0.8 * ink->gh || slash.w > 0.8 * ink->gh || slash.w < 2) return false;
+    const auto& cols = slash.columns;
+    return cols.front().second > cols.back().second && cols.front().first > cols.back().first;
+  };
+  if (digit_of(ink->glyphs.back()) != '3') return false;
+  if (ink->glyphs.size() == 3) return is_slash(ink->glyphs[1]) && digit_of(ink->glyphs[0]) == '1';
+  // In small faces the 1 touches the slash (read "43"): cut it where the page's 1s end.
+  const blob& pair = ink->glyphs[0];
+  std::vector<int> cuts;
+  for (const glyph_mask& m : page_glyphs) {
+    for (int cut = m.width - 1; m.digit == '1' && cut <= m.width + 1; ++cut) {
+      if (cut >= 2 && cut + 2 <= pair.w && std::find(cuts.begin(), cuts.end(), cut) == cuts.end()) {
+        cuts.push_back(cut);
+      }
+    }
   }
-  return digit_of(ink->glyphs[0]) == '1' && digit_of(ink->glyphs[2]) == '3';
+  return std::any_of(cuts.begin(), cuts.end(), [&](int cut) {
+    return digit_of(columns_of(pair, 0, cut)) == '1' && is_slash(columns_of(pair, cut, pair.w));
+  });
 }
 
 std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {

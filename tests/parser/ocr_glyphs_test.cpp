@@ -305,6 +305,8 @@ TEST(ocr_glyphs, a_dates_3_read_as_a_5_is_told_by_the_pages_own_glyphs) {
   const std::vector<glyph_mask> page = glyphs_in_two_lines(ref.get(), line("35", 39, 51));
   ASSERT_EQ(page.size(), 4u);
   const std::vector<glyph_mask> one_line(page.begin(), page.begin() + 2);
+  std::vector<glyph_mask> wide_five = page;
+  wide_five.push_back(glyph_mask{'5', 9, 10, std::vector<std::uint8_t>(90, 1), 3});
   struct case_t {
     const char* what;
     std::vector<rect> ink;
@@ -324,6 +326,15 @@ TEST(ocr_glyphs, a_dates_3_read_as_a_5_is_told_by_the_pages_own_glyphs) {
       {"more glyphs than the text has", join({three(20), slash, five(32), {{38, 10, 1, 10}}}),
        "5/5", page, ""},
       {"a number, no date", join({three(20), five(32)}), "55", page, ""},
+      {"a glyph missing from the ink: nothing told", join({three(20), slash}), "5/5", page, ""},
+      // The last two digits touch at the foot: cut where the page's glyphs are as wide.
+      {"the last two touching: the right one is cut out",
+       join({three(20), slash, five(31), {{35, 19, 1, 1}}, three(36)}), "3/55", page, "3/53"},
+      // A bad reference as wide as the pair (two digits that touch, read as one 5) does not
+      // make the pair one glyph.
+      {"a pair as wide as a bad reference is still two",
+       join({three(20), slash, five(31), {{35, 19, 1, 1}}, three(36)}), "3/55", wide_five,
+       "3/53"},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
@@ -421,6 +432,10 @@ TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
       {"1 and 3, no slash", join({one(28), three(40)}), false},
       {"1, a 7, 3", join({one(28), seven, three(40)}), false},
       {"1, slash, 1", join({one(28), slash, one(40)}), false},
+      // Read "43": the 1's foot touches the slash.
+      {"1 touching the slash, 3", join({one(31), slash, three(40)}), true},
+      {"a 4 and a 3", join({{{31, 10, 1, 7}, {31, 16, 6, 1}, {35, 10, 1, 10}}, three(40)}),
+       false},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
