@@ -744,8 +744,8 @@ namespace {
 
 // Whether a serif 1's glyph holds a decimal point joined to the right end of its foot: the
 // foot runs out further right of the stem than left, and the columns past the left's length
-// hold only a low mark on the baseline, taller than the foot (a point is a square, the foot
-// a thin bar).
+// hold only a low mark on the baseline, taller than the foot beside the stem (a point is a
+// square, the foot a thin bar).
 bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
   std::vector<std::size_t> stem;  // the columns inked most of the glyph's height
   for (std::size_t c = 0; c < g.columns.size(); ++c) {
@@ -763,8 +763,10 @@ bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
     const auto [first, last] = g.columns[c];
     return first < 0 ? 0 : last - first + 1;
   };
-  int foot = 0, mark = 0;
-  for (std::size_t c = stem.back() + 1; c < right_start; ++c) foot = std::max(foot, height(c));
+  // The foot's height next to the stem: further out, a faint column at the stem's edge may
+  // have put the point's first column among the foot's.
+  const int foot = height(stem.back() + 1);
+  int mark = 0;
   for (std::size_t c = right_start; c < g.columns.size(); ++c) {
     const auto [first, last] = g.columns[c];
     if (first < 0 || last < glyph_bottom - 1 || first < glyph_bottom - std::max(2.0, 0.35 * gh)) {

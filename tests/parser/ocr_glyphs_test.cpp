@@ -96,6 +96,11 @@ TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
       {"a point joined to a serif 1's foot", join({serif_one, {{34, 18, 2, 2}}, digit_ring(38)}),
        "13", 28, "1.3"},
       {"a serif 1's foot alone", join({serif_one, digit_ring(38)}), "13", 28, "13"},
+      // The foot one column shorter right of the stem than left (a faint column at the
+      // stem's edge): the point joins it sooner.
+      {"a point joined to a short right foot",
+       join({{{30, 10, 2, 10}, {28, 11, 2, 1}, {28, 19, 5, 1}, {33, 18, 2, 2}}, digit_ring(38)}),
+       "13", 28, "1.3"},
       {"a foot run long to the right, no point on it",
        join({serif_one, {{34, 19, 2, 1}}, digit_ring(38)}), "13", 28, "13"},
   };
