@@ -724,11 +724,12 @@ class tesseract_engine final : public ocr_engine {
       const ocr_line& line = lines[i];
       // Cells of columns that no result is read from (a Hologic table's area, BMC and
       // percentages) are not worth a second reading: half its numbers, and much of the time;
-      // nor are a chart's tick labels.
+      // nor are a chart's tick labels, nor the patient's height, weight, age or ID.
       const bool numeric = options_.reread_numbers &&
                            (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
                            !may_be_lumbar_label(line.text, line.confidence) &&
-                           !in_unused_column(lines, i) && !ticks[i];
+                           !in_unused_column(lines, i) && !ticks[i] &&
+                           !is_patient_detail(lines, i);
       const bool header = options_.reread_labels && !numeric && may_be_header_word(line);
       const bool label = options_.reread_labels && !numeric && !header &&
                          (doubtful_label(line) || may_be_lumbar_label(line.text, line.confidence));

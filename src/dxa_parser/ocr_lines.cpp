@@ -470,7 +470,9 @@ int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
 }
 
 bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex unused(R"(^(?:Area|BMC|PR|AM|YA|\(cm\S?\)|\(g\)|\(%\)|(?:YA|AM) ?%)$)");
+  // (The unit may share the name's line, as misread as the engine reads it: "Area (cn)".)
+  static const regex unused(
+      R"(^(?:(?:Area|BMC|PR|AM|YA) ?(?:\(\S{1,4}\))?|\(cm\S?\)|\(g\)|\(%\)|(?:YA|AM) ?%)$)");
   const ocr_line& c = lines[i];
   const double left = c.box[0].x, right = c.box[2].x, top = c.box[0].y;
   const double h = std::max(1.0, c.box[2].y - top);
@@ -487,6 +489,21 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
     if (same_column && (!header || n.box[2].y > header->box[2].y)) header = &n;
   }
   return header && unused.search(trim(header->text));
+}
+
+bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex detail_label(
+      R"(^(?:Height|Weight|Age|BMI|(?:Patient )?ID|Height ?/ ?Weight)\s*:$)");
+  const ocr_line& c = lines[i];
+  const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
+  const ocr_line* left = nullptr;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
+    if (k == i || n.box[2].x > c.box[0].x || overlap < 0.5 * h) continue;
+    if (!left || n.box[2].x > left->box[2].x) left = &n;
+  }
+  return left && c.box[0].x - left->box[2].x < 8 * h && detail_label.search(trim(left->text));
 }
 
 // The percentages of the column a box stands in, below it: of like height, sharing most of

@@ -80,9 +80,14 @@ int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether line `i` sits under a column header whose values no result is taken from: area,
 // mineral content and percentages of reference ("Area", "(cm²)", "BMC", "(g)", "PR", "AM",
-// "(%)", "YA %", "AM %"). The header is the nearest text line above it, in its column, that
-// is no number. A line with no such header is not one.
+// "(%)", "YA %", "AM %", "BMC (g)"). The header is the nearest text line above it, in its
+// column, that is no number. A line with no such header is not one.
 bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Whether line `i` is a patient detail's value: the nearest line left of it in its row is a
+// label such as "Height:", "Weight:", "Age:" or "Patient ID:", whose values no result is
+// taken from.
+bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i);
 
 // The percentages in the column of `box`, below it: of like height, sharing most of its
 // width, a few rows down. (A risk percentage left unreadable takes these with it, or the risk

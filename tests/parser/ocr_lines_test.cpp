@@ -217,10 +217,40 @@ TEST(ocr_lines, cells_under_area_bmc_and_percent_headers_are_in_unused_columns) 
     while (table[i].text != c.text) ++i;
     EXPECT_EQ(in_unused_column(table, i), c.unused) << c.text;
   }
+  // One header row, each unit on its name's line (and misread, as "Area (cn)").
+  const std::vector<ocr_line> one_row = {
+      cell_at("Area (cn)", 100, 0), cell_at("BMC (g)", 160, 0), cell_at("BMD (g/cm2)", 220, 0),
+      cell_at("PR (%)", 280, 0),    cell_at("AM(%)", 340, 0),
+      cell_at("5.82", 100, 1),      cell_at("3.50", 160, 1),    cell_at("0.602", 220, 1),
+      cell_at("70", 280, 1),        cell_at("86", 340, 1)};
+  for (const case_t& c : {case_t{"5.82", true}, case_t{"3.50", true}, case_t{"0.602", false},
+                          case_t{"70", true}, case_t{"86", true}}) {
+    std::size_t i = 0;
+    while (one_row[i].text != c.text) ++i;
+    EXPECT_EQ(in_unused_column(one_row, i), c.unused) << c.text;
+  }
   // The nearest header counts: a T-score header under a stray "AM" above it.
   const std::vector<ocr_line> stacked = {cell_at("AM", 100, 0), cell_at("T-score", 100, 1),
                                          cell_at("-1.2", 100, 2)};
   EXPECT_FALSE(in_unused_column(stacked, 2));
+}
+
+TEST(ocr_lines, a_patient_details_value_is_known_by_its_label) {
+  const std::vector<ocr_line> header = {
+      cell_at("Height:", 10, 0), cell_at("159.0cm", 60, 0), cell_at("Patient ID:", 120, 0, 50),
+      cell_at("8613344", 180, 0), cell_at("Age", 10, 1), cell_at("79", 60, 1),
+      cell_at("Weight:", 10, 2), cell_at("Neck", 10, 3), cell_at("0.602", 60, 3),
+      cell_at("Age:", 10, 4), cell_at("72", 600, 4)};
+  struct case_t {
+    const char* text;
+    bool detail;
+  };
+  for (const case_t& c : {case_t{"159.0cm", true}, case_t{"8613344", true}, case_t{"79", false},
+                          case_t{"0.602", false}, case_t{"72", false}}) {
+    std::size_t i = 0;
+    while (header[i].text != c.text) ++i;
+    EXPECT_EQ(is_patient_detail(header, i), c.detail) << c.text;
+  }
 }
 
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
