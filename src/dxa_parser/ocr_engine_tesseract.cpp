@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/regex.hpp"
+#include "common/text.hpp"
 #include "dxa_parser/ocr_engine.hpp"
 #include "dxa_parser/ocr_glyphs.hpp"
 #include "dxa_parser/ocr_lines.hpp"
@@ -361,6 +362,7 @@ class tesseract_engine final : public ocr_engine {
     if (options_.check_glyphs) {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
+      reread_doubtful_dates(page, lines);
       read_one_third_labels(page.native.get(), lines);
     }
     repair_one_third_labels(lines);
@@ -375,6 +377,9 @@ class tesseract_engine final : public ocr_engine {
           give_up(lines[i], "more digits in the ink than read");
         }
       }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (is_impossible_risk(lines, i)) give_up(lines[i], "a fracture risk of 100 % or more");
     }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
     // otherwise take the next percentage (the hip fracture risk for the major one).
@@ -564,7 +569,10 @@ class tesseract_engine final : public ocr_engine {
       if (!valid) {
         // No clean second reading of a number made of letters: the third and grey readings
         // decide.
-        if (lettered) {
+        // Nor of a number in a column of them that the page pass barely saw: dropped, it would
+        // leave its row to take the neighbouring row's value.
+        if (lettered || (line.confidence < 0.1 && is_number(line.text) &&
+                         in_number_column(lines, job.line))) {
           disputed.push_back(job);
           disputed_of.push_back(k);
           continue;
@@ -691,7 +699,8 @@ class tesseract_engine final : public ocr_engine {
   // `whitelist`: numbers are read with the digits-only whitelist (off: with the whole model).
   void read_strip(const prepared_page& page, std::vector<reread_job> jobs,
                   std::vector<reread_result>& results, double zoom, const char* debug_name,
-                  bool binarise = true, bool whitelist = true) {
+                  bool binarise = true, bool whitelist = true,
+                  const char* number_chars = "0123456789-.%") {
     for (reread_job& job : jobs) job.scale = std::clamp(job.scale * zoom, 2.0, 10.0);
     pix_ptr strip = build_strip(page, jobs, binarise);
     if (!options_.debug_prefix.empty() && options_.debug_images) {
@@ -701,7 +710,7 @@ class tesseract_engine final : public ocr_engine {
     api_.SetImage(strip.get());
     api_.SetSourceResolution(300);
     for (bool numeric : {true, false}) {
-      api_.SetVariable("tessedit_char_whitelist", numeric && whitelist ? "0123456789-.%" : "");
+      api_.SetVariable("tessedit_char_whitelist", numeric && whitelist ? number_chars : "");
       for (std::size_t k = 0; k < jobs.size(); ++k) {
         const reread_job& job = jobs[k];
         if (job.numeric != numeric) continue;
@@ -903,6 +912,115 @@ class tesseract_engine final : public ocr_engine {
       if (seen.empty() || fixed == w.text) continue;
       note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
       lines[i].text.replace(at, w.text.size(), fixed);
+    }
+  }
+
+  // A whole date's day, month and year, leading zeros dropped ("4-8-2017" for "04-08-2017");
+  // empty for no whole date.
+  static std::string date_key(const std::string& text) {
+    if (!is_full_date(text)) return "";
+    std::string key;
+    bool leading = true;
+    for (char c : text) {
+      if (c == '/' || c == '-' || c == '.') {
+        key += '-';
+        leading = true;
+      } else if (c != '0' || !leading) {
+        key += c;
+        leading = false;
+      }
+    }
+    return key;
+  }
+
+  // A date cell of a column of dates that the page pass doubted or read as no whole date:
+  // two readings of it alone, binarised with digits and separators only and grey with the
+  // whole model, must agree on a whole date, or the page pass's whole date must have one of
+  // them with it. Else the column's dates are all left unreadable: the previous exam's date
+  // would be taken from the next row.
+  void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& lines) {
+    const std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
+    if (doubtful.empty()) return;
+    const l_int32 width = pixGetWidth(page.native.get());
+    const l_int32 height = pixGetHeight(page.native.get());
+    std::vector<reread_job> jobs;
+    for (std::size_t i : doubtful) {
+      const ocr_line& line = lines[i];
+      const double h = std::max(1.0, line.box[2].y - line.box[0].y);
+      reread_job job;
+      job.line = i;
+      job.numeric = true;  // one token, no spaces
+      job.x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x - 0.3 * h)), 0, width);
+      job.x1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].x + 2)), 0, width);
+      job.y0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].y - 2)), 0, height);
+      job.y1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].y + 2)), 0, height);
+      job.scale = std::clamp(reread_height / h, 2.0, 8.0);
+      if (job.x1 - job.x0 >= 2 && job.y1 - job.y0 >= 2) jobs.push_back(job);
+    }
+    std::vector<reread_result> binarised(jobs.size()), larger(jobs.size()), grey(jobs.size());
+    read_strip(page, jobs, binarised, 1.0, "strip_dates.png", true, true, "0123456789/-.");
+    read_strip(page, jobs, larger, 1.5, "strip_dates2.png", true, true, "0123456789/-.");
+    read_strip(page, jobs, grey, 0.75, "strip_dates_grey.png", false, false);
+    // The grey reading has letters to choose from: "Q8-14-2017", "$/23/2026".
+    auto date_look_alikes = [](std::string text) {
+      for (char& c : text) {
+        if (std::string_view("OoQD@").find(c) != std::string_view::npos) c = '0';
+        if (std::string_view("lI|i").find(c) != std::string_view::npos) c = '1';
+        if (c == 'S' || c == '$') c = '5';
+      }
+      return text;
+    };
+    std::vector<std::size_t> lost;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      ocr_line& line = lines[jobs[k].line];
+      const std::string page_text = trim(line.text);
+      const std::string readings[3] = {
+          binarised[k].found ? trim(binarised[k].text) : "",
+          larger[k].found ? trim(larger[k].text) : "",
+          grey[k].found ? date_look_alikes(trim(grey[k].text)) : ""};
+      note_decision(("date vote: reread '" + readings[0] + "' larger '" + readings[1] +
+                     "' grey '" + readings[2] + "'").c_str(),
+                    line.text, line.box[0].x, line.box[0].y);
+      // The votes of the page pass and the three readings, by the date they read ("4/08/2017"
+      // is "04/08/2017"). The date with most votes stands when it has two and no other as
+      // many, or when it is the page pass's and no reading reads another.
+      std::vector<std::pair<std::string, int>> votes;  // date key, votes
+      std::string winner_text;
+      for (const std::string* r : {&page_text, &readings[0], &readings[1], &readings[2]}) {
+        const std::string key = date_key(*r);
+        if (key.empty()) continue;
+        auto it = std::find_if(votes.begin(), votes.end(),
+                               [&](const auto& v) { return v.first == key; });
+        if (it == votes.end()) {
+          votes.emplace_back(key, 1);
+        } else {
+          ++it->second;
+        }
+      }
+      std::sort(votes.begin(), votes.end(),
+                [](const auto& a, const auto& b) { return a.second > b.second; });
+      const bool page_alone = votes.size() == 1 && date_key(page_text) == votes[0].first;
+      const bool majority =
+          !votes.empty() && votes[0].second >= 2 && (votes.size() == 1 || votes[1].second < votes[0].second);
+      if (!page_alone && !majority) {
+        lost.push_back(jobs[k].line);
+        continue;
+      }
+      for (const std::string* r : {&page_text, &readings[0], &readings[1], &readings[2]}) {
+        if (date_key(*r) == votes[0].first) {
+          line.text = *r;
+          break;
+        }
+      }
+      line.confidence = std::max(line.confidence, 0.1);
+    }
+    for (std::size_t i : lost) {
+      for (std::size_t k : date_column(lines, i)) {
+        note_decision("a date of its column unreadable", lines[k].text, lines[k].box[0].x,
+                      lines[k].box[0].y);
+        lines[k].text = unreadable_text;
+        lines[k].confidence = std::max(lines[k].confidence, 0.1);
+      }
     }
   }
 

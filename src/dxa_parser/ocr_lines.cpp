@@ -491,19 +491,102 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
   return header && unused.search(trim(header->text));
 }
 
-bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex detail_label(
-      R"(^(?:Height|Weight|Age|BMI|(?:Patient )?ID|Height ?/ ?Weight)\s*:$)");
+namespace {
+
+// The lines left of line `i` in its row (sharing half its height), nearest first.
+std::vector<const ocr_line*> left_in_row(const std::vector<ocr_line>& lines, std::size_t i) {
   const ocr_line& c = lines[i];
   const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
-  const ocr_line* left = nullptr;
+  std::vector<const ocr_line*> left;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ocr_line& n = lines[k];
     const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
-    if (k == i || n.box[2].x > c.box[0].x || overlap < 0.5 * h) continue;
-    if (!left || n.box[2].x > left->box[2].x) left = &n;
+    if (k != i && n.box[2].x <= c.box[0].x && overlap >= 0.5 * h) left.push_back(&n);
   }
-  return left && c.box[0].x - left->box[2].x < 8 * h && detail_label.search(trim(left->text));
+  std::sort(left.begin(), left.end(),
+            [](const ocr_line* a, const ocr_line* b) { return a->box[2].x > b->box[2].x; });
+  return left;
+}
+
+}  // namespace
+
+bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex detail_label(
+      R"(^(?:Height|Weight|Age|BMI|(?:Patient )?ID|Height ?/ ?Weight)\s*:$)");
+  const std::vector<const ocr_line*> left = left_in_row(lines, i);
+  const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
+  return !left.empty() && lines[i].box[0].x - left[0]->box[2].x < 8 * h &&
+         detail_label.search(trim(left[0]->text));
+}
+
+bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex percent(R"(^[0-9]{3,}\s?%$)");
+  static const regex risk_label("fracture|osteoporotic|frax|risk", true);
+  if (!percent.search(trim(lines[i].text))) return false;
+  for (const ocr_line* left : left_in_row(lines, i)) {
+    if (risk_label.search(left->text)) return true;
+  }
+  return false;
+}
+
+bool is_full_date(const std::string& text) {
+  static const regex date(R"(^([0-9]{1,2})([-/.])([0-9]{1,2})\2((?:19|20)[0-9]{2})$)");
+  const auto m = date.first(text);
+  if (!m) return false;
+  const int a = std::stoi(*m->groups[1]), b = std::stoi(*m->groups[3]);
+  // Month first or day first: one of the two is a month, both are days.
+  return a >= 1 && b >= 1 && a <= 31 && b <= 31 && (a <= 12 || b <= 12);
+}
+
+namespace {
+
+// A cell that may be a date, however damaged: no space, four digits or more, ending in two,
+// and two separators or a year after the one ("9/2019", "@8-14-2617", "$/23/2026"; not
+// "0.836").
+bool may_be_date_cell(const std::string& text) {
+  static const regex shape(R"(^\S{1,5}[-/.]\S{0,5}\S{2}[0-9]{2}$)");
+  const auto digits = std::count_if(text.begin(), text.end(),
+                                    [](unsigned char c) { return std::isdigit(c) != 0; });
+  const auto separators = std::count_if(text.begin(), text.end(), [](char c) {
+    return c == '/' || c == '-' || c == '.';
+  });
+  const std::size_t last = text.find_last_of("/-.");
+  return text.size() <= 12 && digits >= 4 && text[0] != '-' && shape.search(text) &&
+         (separators >= 2 || (last != std::string::npos && text.size() - last - 1 == 4));
+}
+
+}  // namespace
+
+std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  const ocr_line& c = lines[i];
+  const double h = std::max(1.0, c.box[2].y - c.box[0].y);
+  const double cx = (c.box[0].x + c.box[2].x) / 2;
+  std::vector<std::size_t> column;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    const std::string text = trim(n.text);
+    if (k != i && !may_be_date_cell(text)) continue;
+    // Left-aligned, right-aligned or centred under one another, a few rows apart.
+    const bool aligned = std::abs(n.box[0].x - c.box[0].x) < 1.5 * h ||
+                         std::abs(n.box[2].x - c.box[2].x) < 1.5 * h ||
+                         std::abs((n.box[0].x + n.box[2].x) / 2 - cx) < 1.5 * h;
+    if (aligned && std::abs(n.box[0].y - c.box[0].y) < 12 * h) column.push_back(k);
+  }
+  return column;
+}
+
+std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text = trim(lines[i].text);
+    if (!may_be_date_cell(text) || (is_full_date(text) && lines[i].confidence >= 0.75)) continue;
+    const std::vector<std::size_t> column = date_column(lines, i);
+    if (std::any_of(column.begin(), column.end(),
+                    [&](std::size_t k) { return k != i && is_full_date(trim(lines[k].text)); })) {
+      out.push_back(i);
+    }
+  }
+  return out;
 }
 
 // The percentages of the column a box stands in, below it: of like height, sharing most of

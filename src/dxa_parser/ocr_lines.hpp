@@ -89,6 +89,25 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
 // taken from.
 bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` is a fracture risk of 100 % or more ("103%": the point of "10.3%" lost
+// into the 3), which no ten-year probability can be: a whole percentage of three digits or
+// more with a line to its left in its row that names a fracture, the risk or FRAX.
+bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Whether `text` is a whole date as the tables write them: day and month (either first, one
+// of them at most 12), a four-digit year of this century or the last, one separator ("9/20/2019",
+// "08-14-2017").
+bool is_full_date(const std::string& text);
+
+// The cells of line `i`'s column that may be dates, however damaged, `i` among them: aligned
+// with it by an edge or the centre, a few rows up or down.
+std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i);
+
+// The cells of a column of dates (one of the others a whole date) that the page pass doubted
+// or read as no whole date ("9/2019" for "9/20/2019", "@8-14-2617"). The previous exam's date
+// is taken from the nearest date row below the latest: one lost or misread gives a wrong date.
+std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines);
+
 // The percentages in the column of `box`, below it: of like height, sharing most of its
 // width, a few rows down. (A risk percentage left unreadable takes these with it, or the risk
 // lookup would take the next one: the hip fracture risk for the major one.)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "common/regex.hpp"
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/ocr_engine.hpp"
+#include "dxa_parser/ocr_lines.hpp"
 #include "dxa_parser/ocr_tesseract.hpp"
 #include "dxa_parser/page.hpp"
 
@@ -106,6 +108,40 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
             << name << ": " << want.text << " read as " << found->text;
       } else {
         EXPECT_EQ(found->text, want.text) << name;
+      }
+    }
+  }
+}
+
+// Whole generated screens where the page pass barely saw a T-score (confidence 0.09, so the row
+// would take the row above's), lost part of a trend date ("9/2019", and the previous exam's
+// date came from the next row), read a 0 as a 6 in a year ("@8-14-2617"), garbled a column of
+// dates on a dark row, or lost the point of a risk into its 3 ("103%"). Every date and
+// percentage is read right or left unreadable, never read as another; the cells a second
+// reading can tell are read right.
+TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_another) {
+  static const dxa::regex percent(R"(^-?[0-9]+(\.[0-9]+)?%$)");
+  const std::map<std::string, std::vector<std::string>> read_right = {
+      {"unsure_score", {"-1.7"}},
+      {"trend_date_short", {"9/20/2019", "9/26/2017", "12/4/2021"}},
+      {"trend_dates_zero", {"08-14-2017", "08-16-2015", "07-04-2016"}},
+      {"trend_dates_dark", {}},
+      {"frax_point_in_three", {}}};
+  for (const auto& [name, must_read] : read_right) {
+    const auto lines = read(name);
+    for (const truth_cell& want : read_truth(name)) {
+      const ocr_line* found = line_at(lines, want, 4);
+      const bool must = std::find(must_read.begin(), must_read.end(), want.text) !=
+                        must_read.end();
+      if (must) {
+        ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
+        EXPECT_EQ(found->text, want.text) << name;
+        EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
+      } else if (found && found->confidence >= 0.1 && found->text != "?" &&
+                 (is_full_date(found->text) || percent.search(found->text))) {
+        // (Scores that lost their point, "-18", are the value rules' to mend.)
+        EXPECT_EQ(found->text, want.text) << name << ": " << want.text << " read as "
+                                          << found->text;
       }
     }
   }

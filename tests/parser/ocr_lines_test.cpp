@@ -253,6 +253,55 @@ TEST(ocr_lines, a_patient_details_value_is_known_by_its_label) {
   }
 }
 
+TEST(ocr_lines, a_fracture_risk_of_a_hundred_percent_or_more_is_impossible) {
+  const std::vector<ocr_line> page = {
+      cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at("103%", 600, 0),
+      cell_at("Hip Fracture", 10, 1, 80),                 cell_at("4.1%", 600, 1),
+      cell_at("FRAX risk", 10, 2, 60),                    cell_at("100 %", 90, 2),
+      cell_at("Neck", 10, 3),                             cell_at("103%", 90, 3),
+      cell_at("10.3%", 600, 4)};
+  struct case_t {
+    std::size_t line;
+    bool impossible;
+  };
+  // A reference percentage of 103 is a fact; a lone percentage has no row to tell.
+  for (const case_t& c : {case_t{1, true}, case_t{3, false}, case_t{5, true}, case_t{7, false},
+                          case_t{8, false}}) {
+    EXPECT_EQ(is_impossible_risk(page, c.line), c.impossible) << c.line;
+  }
+}
+
+TEST(ocr_lines, whole_dates_have_a_day_a_month_and_a_year) {
+  for (const char* date : {"9/20/2019", "08-14-2017", "31.12.2020", "12/31/1999", "1/1/2000"}) {
+    EXPECT_TRUE(is_full_date(date)) << date;
+  }
+  for (const char* not_date : {"9/2019", "@8-14-2617", "08-14-2617", "13/13/2020", "0/5/2020",
+                               "10/32/2020", "9/20-2019", "2019-09-20", "1/31/17", "0.836"}) {
+    EXPECT_FALSE(is_full_date(not_date)) << not_date;
+  }
+}
+
+TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
+  auto cell = [](const std::string& text, double x, int row, double confidence) {
+    ocr_line l = cell_at(text, x, row, 50);
+    l.confidence = confidence;
+    return l;
+  };
+  // A trend table: a date lost a part, one was read unsurely, one is right; a number column
+  // beside it, and a lone unsure date with no column.
+  const std::vector<ocr_line> table = {
+      cell("9/26/2017", 10, 0, 0.96), cell("0.824", 80, 0, 0.5),
+      cell("9/2019", 10, 1, 0.04),    cell("0.818", 80, 1, 0.3),
+      cell("1/31/2017", 10, 2, 0.47), cell("-0.836", 80, 2, 0.3),
+      cell("$/23/2026", 12, 3, 0.61), cell("1.0345", 80, 3, 0.3),
+      cell("5/3/2020", 400, 9, 0.3)};
+  EXPECT_EQ(doubtful_date_cells(table), (std::vector<std::size_t>{2, 4, 6}));
+  EXPECT_EQ(date_column(table, 2), (std::vector<std::size_t>{0, 2, 4, 6}));
+  // A sure whole date needs nothing; nor does a column with no whole date in it.
+  const std::vector<ocr_line> unsure = {cell("9/2019", 10, 0, 0.04), cell("$/23/2026", 10, 1, 0.6)};
+  EXPECT_TRUE(doubtful_date_cells(unsure).empty());
+}
+
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
   const std::vector<std::vector<ocr_line>> cases = {
       // No point and a digit more than the column: no lost point.
