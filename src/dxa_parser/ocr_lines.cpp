@@ -112,6 +112,12 @@ bool holds_bar(const std::string& text) {
 
 // Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
 // a cell edge or the minus sign of the next cell's number, not part of the text.
+// A word of letters alone, a colon after them allowed ("Femur:").
+bool is_letter_word(const std::string& text) {
+  static const regex letters(R"(^\p{L}{2,}:?$)");
+  return letters.search(text);
+}
+
 bool may_follow(const ocr_word& last, const ocr_word& next) {
   if (is_bar_word(last.text) || is_bar_word(next.text)) return false;
   if (is_junk_word(next.text) && !is_junk_word(last.text)) return false;
@@ -264,7 +270,13 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
       const double ref_h = std::max(c.text_height, h);
       if (overlap(c.top, c.bottom, w.top, w.bottom) < 0.5 * std::min(c.bottom - c.top, h)) continue;
       const double gap = w.left - c.right;
-      if (gap < -0.5 * ref_h || gap > max_word_gap_ratio * ref_h) continue;
+      // Two words of letters take a wider space: a bold heading's ("Left Femur: Total"), or
+      // its side would go.
+      const double max_gap = (is_letter_word(c.words.back()->text) && is_letter_word(w.text)
+                                  ? max_letter_gap_ratio
+                                  : max_word_gap_ratio) *
+                             ref_h;
+      if (gap < -0.5 * ref_h || gap > max_gap) continue;
       if (rule_between(all_rules, c.right - 1, w.left + 1, cy)) continue;
       if (!may_follow(*c.words.back(), w)) continue;
       if (!best || gap < best_gap) {

@@ -32,6 +32,9 @@ struct ocr_rule {
 // Largest gap between two words of one line, as a fraction of the line's text height: a
 // space is about 0.3-0.5 of it, a column gap several times more.
 inline constexpr double max_word_gap_ratio = 0.9;
+// Between two words of letters (a bold heading's "Left Femur"), which no column gap of a
+// results table comes near.
+inline constexpr double max_letter_gap_ratio = 1.25;
 
 // Groups words of one visual line that are separated by no more than a word gap (and by no
 // vertical rule) into lines, and returns the lines in reading order: top to bottom, then left

@@ -23,9 +23,13 @@ std::string repair_table_word(const std::string& text) {
   // "Li-L4", "11-13", "LI-L3": a spine range, whose L and 1 look alike. Both ends must be an
   // L or a look-alike of one before a digit 1-5: "12-13" is no number, so nothing is lost.
   static const regex range(
-      R"(^[Ll1I|!]([1-5lIi|!])\s?[-\x{2013}\x{2014}]\s?[Ll1I|!]([1-5lIi|!])$)");
+      R"(^[Ll1I|!]([1-5lIi|!])\s?[-\x{2013}\x{2014}]\s?[Ll1I|!]([1-5lIi|!AZS])$)");
   if (const auto m = range.first(text)) {
+    // (The end's digit may read as its look-alike letter, as a lone label's does: "LI-LA".)
     auto digit = [](std::string d) {
+      if (d == "A") return std::string("4");
+      if (d == "Z") return std::string("2");
+      if (d == "S") return std::string("5");
       return d == "2" || d == "3" || d == "4" || d == "5" ? d : std::string("1");
     };
     const std::string fixed = "L" + digit(m->groups[1].value_or("")) + "-L" +
@@ -94,6 +98,9 @@ std::string repair_table_word(const std::string& text) {
   if (text == "LA") return "L4";
   if (text == "LS") return "L5";
   if (text == "LZ") return "L2";
+  // "£3": an L over a bone image read as the pound sign, which no table word holds.
+  static const regex pound_l(R"(^£([1-5])$)");
+  if (const auto m = pound_l.first(text)) return "L" + m->groups[1].value_or("");
   // "V3", "l/3", "|/3": the one-third radius row.
   static const regex third(R"(^(?:[Vv]|[lI|\\]/?)3$)");
   if (third.search(text)) return "1/3";

@@ -26,12 +26,14 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       // spine ranges and the first lumbar vertebra
       {"Li-L4", "L1-L4"},
       {"LI-L3", "L1-L3"},
+      {"LI-LA", "L1-L4"},
       {"11-L4", "L1-L4"},
       {"12-13", "L2-L3"},
       {"L113", "L1-L3"},
       {"LLL4", "L1-L4"},
       {"Ll", "L1"},
       {"LA", "L4"},
+      {"£3", "L3"},
       // the one-third radius row
       {"V3", "1/3"},
       {"l/3", "1/3"},
