@@ -974,9 +974,11 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       ocr_line& line = lines[jobs[k].line];
       const std::string page_text = trim(line.text);
+      // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
+      // page pass does; such a date is mended as the page pass's is.)
       const std::string readings[3] = {
-          binarised[k].found ? trim(binarised[k].text) : "",
-          larger[k].found ? trim(larger[k].text) : "",
+          binarised[k].found ? repair_dates(trim(binarised[k].text)) : "",
+          larger[k].found ? repair_dates(trim(larger[k].text)) : "",
           grey[k].found ? date_look_alikes(trim(grey[k].text)) : ""};
       note_decision(("date vote: reread '" + readings[0] + "' larger '" + readings[1] +
                      "' grey '" + readings[2] + "'").c_str(),

@@ -556,13 +556,15 @@ namespace {
 // and two separators or a year after the one ("9/2019", "@8-14-2617", "$/23/2026"; not
 // "0.836").
 bool may_be_date_cell(const std::string& text) {
-  static const regex shape(R"(^\S{1,5}[-/.]\S{0,5}\S{2}[0-9]{2}$)");
+  // (A slash may read as an apostrophe or a bar: "07'28'2017".)
+  static const regex shape(R"(^\S{1,5}[-/.'|]\S{0,5}\S{2}[0-9]{2}$)");
+  static constexpr const char* marks = "/-.'|";
   const auto digits = std::count_if(text.begin(), text.end(),
                                     [](unsigned char c) { return std::isdigit(c) != 0; });
   const auto separators = std::count_if(text.begin(), text.end(), [](char c) {
-    return c == '/' || c == '-' || c == '.';
+    return std::string_view(marks).find(c) != std::string_view::npos;
   });
-  const std::size_t last = text.find_last_of("/-.");
+  const std::size_t last = text.find_last_of(marks);
   return text.size() <= 12 && digits >= 4 && text[0] != '-' && shape.search(text) &&
          (separators >= 2 || (last != std::string::npos && text.size() - last - 1 == 4));
 }
