@@ -61,9 +61,14 @@ bool looks_like_garbled_number(const std::string& text) {
       R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
   static const dxa::regex bracketed(R"(^[-~]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
   // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851).
-  static const dxa::regex lettered(R"(^(?=.*[QODSIlBZo|])[0-9QODSIlBZo|]+[.,][0-9QODSIlBZo|]+$)");
+  static const dxa::regex lettered(
+      R"(^(?=.*[QODSIlLBZo|])[0-9QODSIlLBZo|]+[.,][0-9QODSIlLBZo|]+$)");
+  // And a score's 0 read as a round letter, with its point lost ("O5" for -0.5). (A longer
+  // one, "O914", has the misshapen cells' larger re-reads.)
+  static const dxa::regex round_zero(R"(^[-~]?[OoQD][0-9]{1,2}%?$)");
   return text.size() <= 12 &&
-         (signed_letters.search(text) || bracketed.search(text) || lettered.search(text)) &&
+         (signed_letters.search(text) || bracketed.search(text) || lettered.search(text) ||
+          round_zero.search(text)) &&
          text.find_first_of("0123456789") != std::string::npos;
 }
 
@@ -116,11 +121,13 @@ const dxa::regex& serif_one_point() {
 // that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
 std::string number_look_alikes(const std::string& text) {
   static const dxa::regex shape(R"(^-?[0-9OoQDlI|]+(?:\.[0-9OoQDlI|]+)?%?$)");
-  if (!shape.search(text)) return text;
+  // (A serif 1 reads as an L too, "L.OL7"; with a point only, so that no "L1" is a number.)
+  static const dxa::regex shape_l(R"(^-?[0-9OoQDlIL|]+\.[0-9OoQDlIL|]+%?$)");
+  if (!shape.search(text) && !shape_l.search(text)) return text;
   std::string out;
   for (char c : text) {
     if (c == 'O' || c == 'o' || c == 'Q' || c == 'D') out += '0';
-    else if (c == 'l' || c == 'I' || c == '|') out += '1';
+    else if (c == 'l' || c == 'I' || c == 'L' || c == '|') out += '1';
     else out += c;
   }
   return out;

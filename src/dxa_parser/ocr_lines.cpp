@@ -552,17 +552,22 @@ bool is_full_date(const std::string& text) {
 
 namespace {
 
-// A cell that may be a date, however damaged: no space, four digits or more, ending in two,
-// and two separators or a year after the one ("9/2019", "@8-14-2617", "$/23/2026"; not
-// "0.836").
-bool may_be_date_cell(const std::string& text) {
-  // (A slash may read as an apostrophe or a bar: "07'28'2017".)
+// A cell that may be a date, however damaged: four digits or more, ending in two, and two
+// separators or a year after the one ("9/2019", "@8-14-2617", "$/23/2026"; not "0.836"). A
+// slash may read as an apostrophe or a bar, or as a space beside a spaced one ("07'28'2017",
+// "02 /04 2020").
+bool may_be_date_cell(const std::string& spaced) {
+  std::string text;
+  for (char c : spaced) {
+    if (c != ' ') text += c;
+  }
+  if (spaced.size() - text.size() > 2 || text.empty()) return false;
   static const regex shape(R"(^\S{1,5}[-/.'|]\S{0,5}\S{2}[0-9]{2}$)");
   static constexpr const char* marks = "/-.'|";
   const auto digits = std::count_if(text.begin(), text.end(),
                                     [](unsigned char c) { return std::isdigit(c) != 0; });
-  const auto separators = std::count_if(text.begin(), text.end(), [](char c) {
-    return std::string_view(marks).find(c) != std::string_view::npos;
+  const auto separators = std::count_if(spaced.begin(), spaced.end(), [](char c) {
+    return c == ' ' || std::string_view(marks).find(c) != std::string_view::npos;
   });
   const std::size_t last = text.find_last_of(marks);
   return text.size() <= 12 && digits >= 4 && text[0] != '-' && shape.search(text) &&

@@ -8,6 +8,34 @@
 
 namespace dxa {
 
+namespace {
+
+// "Right Fe mur: Total": a region word the engine split in two at a bold face's wide letter
+// gap; the region label of a change would be "right fe mur: total".
+std::string join_split_words(const std::string& text) {
+  static const regex pair(R"((?<![\p{L}\p{N}])(\p{L}{2,}) (\p{L}{2,})(?![\p{L}\p{N}]))");
+  static const regex region(
+      "^(?:femur|total|neck|spine|radius|forearm|trochanter|lumbar|ulna|measured|previous|"
+      "baseline|change)$",
+      true);
+  std::string out = text;
+  for (std::size_t from = 0;;) {
+    const auto m = pair.first(out, from);
+    if (!m) break;
+    const std::string joined = *m->groups[1] + *m->groups[2];
+    if (region.search(joined)) {
+      out.replace(m->start, m->end - m->start, joined);
+      from = m->start + joined.size();
+    } else {
+      // The second word may start the next pair.
+      from = m->start + m->groups[1]->size() + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string repair_table_word(const std::string& text) {
   // "2-Score", "2Z-Score'", "7 - score": the Z of a Z-score header, with stray marks after it.
   static const regex z_score(R"(^(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core)[^\p{L}\p{N}]*$)");
@@ -104,7 +132,7 @@ std::string repair_table_word(const std::string& text) {
   // "V3", "l/3", "|/3": the one-third radius row.
   static const regex third(R"(^(?:[Vv]|[lI|\\]/?)3$)");
   if (third.search(text)) return "1/3";
-  return repair_dates(text);
+  return repair_dates(join_split_words(text));
 }
 
 std::string repair_dates(const std::string& text) {
@@ -126,6 +154,20 @@ std::string repair_dates(const std::string& text) {
     last = m.end;
   }
   out.append(text, last);
+  // "Q2/01/2020": a date's leading 0 read as a round letter. (Only before a digit and a whole
+  // date's slashes: no word is taken for a date.)
+  static const regex round_zero(R"((?<![\p{L}\p{N}])[OQD](\d[/-]\d{1,2}[/-]\d{4})(?![\d/.]))");
+  if (round_zero.search(out)) {
+    std::string result;
+    std::size_t last = 0;
+    for (const auto& m : round_zero.find_all(out)) {
+      result.append(out, last, m.start - last);
+      result += "0" + m.groups[1].value_or("");
+      last = m.end;
+    }
+    result.append(out, last);
+    out = std::move(result);
+  }
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
   for (const regex* r : {&lost_first, &lost_second}) {
@@ -156,7 +198,10 @@ bool looks_like_lettered_number(const std::string& text) {
   // And a serif 1 read as a letter before the point ("L.175"): the value rules would keep
   // the fraction alone (0.175).
   static const regex letter_point(R"(^[-+~]?[A-Za-z][.,][0-9]{1,4}%?$)");
-  return pattern.search(text) || letter_point.search(text);
+  // And a 0 read as a round letter, its point lost ("O5" for -0.5): the value rules would
+  // keep the 5.
+  static const regex round_zero(R"(^[-+~]?[OoQD][0-9]{1,2}%?$)");
+  return pattern.search(text) || letter_point.search(text) || round_zero.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {

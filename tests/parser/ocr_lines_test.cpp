@@ -301,9 +301,10 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
       cell("9/2019", 10, 1, 0.04),    cell("0.818", 80, 1, 0.3),
       cell("1/31/2017", 10, 2, 0.47), cell("-0.836", 80, 2, 0.3),
       cell("$/23/2026", 12, 3, 0.61), cell("1.0345", 80, 3, 0.3),
-      cell("07'28'2017", 10, 4, 0.82), cell("5/3/2020", 400, 9, 0.3)};
-  EXPECT_EQ(doubtful_date_cells(table), (std::vector<std::size_t>{2, 4, 6, 8}));
-  EXPECT_EQ(date_column(table, 2), (std::vector<std::size_t>{0, 2, 4, 6, 8}));
+      cell("07'28'2017", 10, 4, 0.82), cell("02 /04 2020", 10, 5, 0.68),
+      cell("Height / Weight: 170.5 cm", 10, 6, 0.5), cell("5/3/2020", 400, 9, 0.3)};
+  EXPECT_EQ(doubtful_date_cells(table), (std::vector<std::size_t>{2, 4, 6, 8, 9}));
+  EXPECT_EQ(date_column(table, 4), (std::vector<std::size_t>{0, 2, 4, 6, 8, 9}));
   // A sure whole date needs nothing; nor does a column with no whole date in it.
   const std::vector<ocr_line> unsure = {cell("9/2019", 10, 0, 0.04), cell("$/23/2026", 10, 1, 0.6)};
   EXPECT_TRUE(doubtful_date_cells(unsure).empty());

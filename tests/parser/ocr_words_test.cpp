@@ -42,6 +42,15 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       // dates with one slash lost
       {"Scan Date: 0802/2023", "Scan Date: 08/02/2023"},
       {"08/022023", "08/02/2023"},
+      // a region word split in two at a wide letter gap; two words that make none stay
+      {"Right Fe mur: Total", "Right Femur: Total"},
+      {"Left Forearm: Ra dius 33%", "Left Forearm: Radius 33%"},
+      {"Neck Left", "Neck Left"},
+      {"To tal Fe mur", "Total Femur"},
+      // a date's leading 0 read as a round letter, in a header or alone
+      {"Q2/01/2020", "02/01/2020"},
+      {"Scan Date: O8-14-2017", "Scan Date: 08-14-2017"},
+      {"OQ2/01/2020", "OQ2/01/2020"},
       // dates with their slashes spaced off, a spine range inside a heading
       {"08 /29 /2016", "08/29/2016"},
       {"Measured: 4/ 17/2023", "Measured: 4/17/2023"},
@@ -127,10 +136,11 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
 }
 
 TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
-  for (const char* text : {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2"}) {
+  for (const char* text : {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8"}) {
     EXPECT_TRUE(looks_like_lettered_number(text)) << text;
   }
-  for (const char* text : {"L1", "L1-L4", "1/3", "7]", "-1.6", "12%", "Neck", "-L5", "0.8125ab"}) {
+  for (const char* text :
+       {"L1", "L1-L4", "1/3", "7]", "-1.6", "12%", "Neck", "-L5", "0.8125ab", "Oct", "O"}) {
     EXPECT_FALSE(looks_like_lettered_number(text)) << text;
   }
 }
