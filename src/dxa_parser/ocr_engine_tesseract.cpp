@@ -60,9 +60,9 @@ bool looks_like_garbled_number(const std::string& text) {
   static const dxa::regex signed_letters(
       R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
   static const dxa::regex bracketed(R"(^[-~]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
-  // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851).
+  // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851, "@.922").
   static const dxa::regex lettered(
-      R"(^(?=.*[QODSIlLBZo|])[0-9QODSIlLBZo|]+[.,][0-9QODSIlLBZo|]+$)");
+      R"(^(?=.*[QODSIlLBZo|@])[0-9QODSIlLBZo|@]+[.,][0-9QODSIlLBZo|@]+$)");
   // And a score's 0 read as a round letter, with its point lost ("O5" for -0.5). (A longer
   // one, "O914", has the misshapen cells' larger re-reads.)
   static const dxa::regex round_zero(R"(^[-~]?[OoQD][0-9]{1,2}%?$)");
@@ -120,13 +120,13 @@ const dxa::regex& serif_one_point() {
 // A reading with the whole model, its letter look-alikes of digits taken for the digits when
 // that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
 std::string number_look_alikes(const std::string& text) {
-  static const dxa::regex shape(R"(^-?[0-9OoQDlI|]+(?:\.[0-9OoQDlI|]+)?%?$)");
+  static const dxa::regex shape(R"(^-?[0-9OoQD@lI|]+(?:\.[0-9OoQD@lI|]+)?%?$)");
   // (A serif 1 reads as an L too, "L.OL7"; with a point only, so that no "L1" is a number.)
-  static const dxa::regex shape_l(R"(^-?[0-9OoQDlIL|]+\.[0-9OoQDlIL|]+%?$)");
+  static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
   if (!shape.search(text) && !shape_l.search(text)) return text;
   std::string out;
   for (char c : text) {
-    if (c == 'O' || c == 'o' || c == 'Q' || c == 'D') out += '0';
+    if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
     else if (c == 'l' || c == 'I' || c == 'L' || c == '|') out += '1';
     else out += c;
   }
@@ -521,7 +521,7 @@ class tesseract_engine final : public ocr_engine {
 
     std::vector<reread_job> disputed;
     std::vector<std::size_t> disputed_of;
-    static const dxa::regex paren_zero(R"(^4\)\.([0-9]+)$)");
+    static const dxa::regex paren_zero(R"(^[4A]\)\.([0-9]+)$)");
     std::optional<std::vector<glyph_mask>> early_glyphs;  // gathered when first needed
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       const reread_job& job = jobs[k];
@@ -552,8 +552,8 @@ class tesseract_engine final : public ocr_engine {
         notes[job.line].confirmed = true;
         continue;
       }
-      // "4).3": a minus sign merged into a 0, the engine splitting the two into a 4 and a
-      // bracket. The page's own 0s tell, as for "4.3".
+      // "4).3": a minus sign merged into a 0, the engine splitting the two into a 4 (or an A)
+      // and a bracket. The page's own 0s tell, as for "4.3".
       if (const auto m = paren_zero.first(line.text); m && options_.check_glyphs) {
         ocr_line as_four = line;
         as_four.text = "4." + m->groups[1].value_or("");

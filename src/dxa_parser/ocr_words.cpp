@@ -201,7 +201,11 @@ bool looks_like_lettered_number(const std::string& text) {
   // And a 0 read as a round letter, its point lost ("O5" for -0.5): the value rules would
   // keep the 5.
   static const regex round_zero(R"(^[-+~]?[OoQD][0-9]{1,2}%?$)");
-  return pattern.search(text) || letter_point.search(text) || round_zero.search(text);
+  // And marks that are no digit nor sign before the point ("A).1" for -0.1, a minus merged
+  // into the 0): the value rules would keep the fraction, with no sign.
+  static const regex marks_point(R"(^(?=[-+~]*[^-+~0-9\s.,])[^0-9\s]{1,3}[.,][0-9]{1,4}%?$)");
+  return pattern.search(text) || letter_point.search(text) || round_zero.search(text) ||
+         marks_point.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {
