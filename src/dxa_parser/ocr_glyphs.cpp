@@ -501,7 +501,8 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     char shown = other;
     if (own == '5' && like.best[9] < like.best[3]) shown = '9';
     const int d = own - '0', o = shown - '0';
-    constexpr double margin = 0.25;
+    // (A glyph that closely matches the other digit's in two lines needs a smaller margin.)
+    const double margin = like.best[o] < 0.15 ? 0.15 : 0.25;
     if (like.nearest() == o && like.close_lines[o] >= 2 && like.best[d] < 1 &&
         like.best[d] >= like.best[o] + margin) {
       return shown;
