@@ -940,11 +940,11 @@ class tesseract_engine final : public ocr_engine {
     return key;
   }
 
-  // A date cell of a column of dates that the page pass doubted or read as no whole date:
-  // two readings of it alone, binarised with digits and separators only and grey with the
-  // whole model, must agree on a whole date, or the page pass's whole date must have one of
-  // them with it. Else the column's dates are all left unreadable: the previous exam's date
-  // would be taken from the next row.
+  // A date cell of a column of dates that the page pass doubted or read as no whole date is
+  // read again alone: binarised with digits and separators only, and grey with the whole
+  // model; binarised larger too where those two do not settle it. The readings and the page
+  // pass vote (below); with no date standing, the column's dates are all left unreadable,
+  // since the previous exam's date would be taken from the next row.
   void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& lines) {
     const std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
     if (doubtful.empty()) return;
@@ -964,9 +964,8 @@ class tesseract_engine final : public ocr_engine {
       job.scale = std::clamp(reread_height / h, 2.0, 8.0);
       if (job.x1 - job.x0 >= 2 && job.y1 - job.y0 >= 2) jobs.push_back(job);
     }
-    std::vector<reread_result> binarised(jobs.size()), larger(jobs.size()), grey(jobs.size());
+    std::vector<reread_result> binarised(jobs.size()), grey(jobs.size());
     read_strip(page, jobs, binarised, 1.0, "strip_dates.png", true, true, "0123456789/-.");
-    read_strip(page, jobs, larger, 1.5, "strip_dates2.png", true, true, "0123456789/-.");
     read_strip(page, jobs, grey, 0.75, "strip_dates_grey.png", false, false);
     // The grey reading has letters to choose from: "Q8-14-2017", "$/23/2026".
     auto date_look_alikes = [](std::string text) {
@@ -977,26 +976,20 @@ class tesseract_engine final : public ocr_engine {
       }
       return text;
     };
-    std::vector<std::size_t> lost;
+    // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
+    // page pass does; such a date is mended as the page pass's is.)
+    std::vector<std::array<std::string, 4>> readings(jobs.size());  // page, two binarised, grey
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-      ocr_line& line = lines[jobs[k].line];
-      const std::string page_text = trim(line.text);
-      // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
-      // page pass does; such a date is mended as the page pass's is.)
-      const std::string readings[3] = {
-          binarised[k].found ? repair_dates(trim(binarised[k].text)) : "",
-          larger[k].found ? repair_dates(trim(larger[k].text)) : "",
-          grey[k].found ? date_look_alikes(trim(grey[k].text)) : ""};
-      note_decision(("date vote: reread '" + readings[0] + "' larger '" + readings[1] +
-                     "' grey '" + readings[2] + "'").c_str(),
-                    line.text, line.box[0].x, line.box[0].y);
-      // The votes of the page pass and the three readings, by the date they read ("4/08/2017"
-      // is "04/08/2017"). The date with most votes stands when it has two and no other as
-      // many, or when it is the page pass's and no reading reads another.
+      readings[k][0] = trim(lines[jobs[k].line].text);
+      readings[k][1] = binarised[k].found ? repair_dates(trim(binarised[k].text)) : "";
+      readings[k][3] = grey[k].found ? date_look_alikes(trim(grey[k].text)) : "";
+    }
+    // The votes of the page pass and the readings, by the date they read ("4/08/2017" is
+    // "04/08/2017"), most first.
+    auto tally = [&](std::size_t k) {
       std::vector<std::pair<std::string, int>> votes;  // date key, votes
-      std::string winner_text;
-      for (const std::string* r : {&page_text, &readings[0], &readings[1], &readings[2]}) {
-        const std::string key = date_key(*r);
+      for (const std::string& r : readings[k]) {
+        const std::string key = date_key(r);
         if (key.empty()) continue;
         auto it = std::find_if(votes.begin(), votes.end(),
                                [&](const auto& v) { return v.first == key; });
@@ -1006,22 +999,55 @@ class tesseract_engine final : public ocr_engine {
           ++it->second;
         }
       }
-      std::sort(votes.begin(), votes.end(),
-                [](const auto& a, const auto& b) { return a.second > b.second; });
-      const bool page_alone = votes.size() == 1 && date_key(page_text) == votes[0].first;
-      const bool majority =
-          !votes.empty() && votes[0].second >= 2 && (votes.size() == 1 || votes[1].second < votes[0].second);
-      if (!page_alone && !majority) {
-        lost.push_back(jobs[k].line);
-        continue;
-      }
-      for (const std::string* r : {&page_text, &readings[0], &readings[1], &readings[2]}) {
-        if (date_key(*r) == votes[0].first) {
-          line.text = *r;
+      std::stable_sort(votes.begin(), votes.end(),
+                       [](const auto& a, const auto& b) { return a.second > b.second; });
+      return votes;
+    };
+    auto stand = [&](std::size_t k, const std::string& key) {
+      ocr_line& line = lines[jobs[k].line];
+      for (const std::string& r : readings[k]) {
+        if (date_key(r) == key) {
+          line.text = r;
           break;
         }
       }
       line.confidence = std::max(line.confidence, 0.1);
+    };
+    // Two votes for one date and none for another: no third reading could overturn it.
+    std::vector<reread_job> undecided;
+    std::vector<std::size_t> undecided_of;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      const auto votes = tally(k);
+      if (votes.size() == 1 && votes[0].second >= 2) {
+        stand(k, votes[0].first);
+      } else {
+        undecided.push_back(jobs[k]);
+        undecided_of.push_back(k);
+      }
+    }
+    std::vector<reread_result> larger(undecided.size());
+    if (!undecided.empty()) {
+      read_strip(page, undecided, larger, 1.5, "strip_dates2.png", true, true, "0123456789/-.");
+    }
+    std::vector<std::size_t> lost;
+    for (std::size_t u = 0; u < undecided.size(); ++u) {
+      const std::size_t k = undecided_of[u];
+      readings[k][2] = larger[u].found ? repair_dates(trim(larger[u].text)) : "";
+      const ocr_line& line = lines[jobs[k].line];
+      note_decision(("date vote: reread '" + readings[k][1] + "' larger '" + readings[k][2] +
+                     "' grey '" + readings[k][3] + "'").c_str(),
+                    line.text, line.box[0].x, line.box[0].y);
+      // The date with most votes stands when it has two and no other as many, or when it is
+      // the page pass's and no reading reads another.
+      const auto votes = tally(k);
+      const bool page_alone = votes.size() == 1 && date_key(readings[k][0]) == votes[0].first;
+      const bool majority = !votes.empty() && votes[0].second >= 2 &&
+                            (votes.size() == 1 || votes[1].second < votes[0].second);
+      if (page_alone || majority) {
+        stand(k, votes[0].first);
+      } else {
+        lost.push_back(jobs[k].line);
+      }
     }
     for (std::size_t i : lost) {
       for (std::size_t k : date_column(lines, i)) {
