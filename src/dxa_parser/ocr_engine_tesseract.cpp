@@ -967,11 +967,12 @@ class tesseract_engine final : public ocr_engine {
     std::vector<reread_result> binarised(jobs.size()), grey(jobs.size());
     read_strip(page, jobs, binarised, 1.0, "strip_dates.png", true, true, "0123456789/-.");
     read_strip(page, jobs, grey, 0.75, "strip_dates_grey.png", false, false);
-    // The grey reading has letters to choose from: "Q8-14-2017", "$/23/2026".
+    // The grey reading and the page pass have letters to choose from: "Q8-14-2017",
+    // "$/23/2026", "OL/11/2018".
     auto date_look_alikes = [](std::string text) {
       for (char& c : text) {
         if (std::string_view("OoQD@").find(c) != std::string_view::npos) c = '0';
-        if (std::string_view("lI|i").find(c) != std::string_view::npos) c = '1';
+        if (std::string_view("lIL|i").find(c) != std::string_view::npos) c = '1';
         if (c == 'S' || c == '$') c = '5';
       }
       return text;
@@ -980,7 +981,7 @@ class tesseract_engine final : public ocr_engine {
     // page pass does; such a date is mended as the page pass's is.)
     std::vector<std::array<std::string, 4>> readings(jobs.size());  // page, two binarised, grey
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-      readings[k][0] = trim(lines[jobs[k].line].text);
+      readings[k][0] = date_look_alikes(trim(lines[jobs[k].line].text));
       readings[k][1] = binarised[k].found ? repair_dates(trim(binarised[k].text)) : "";
       readings[k][3] = grey[k].found ? date_look_alikes(trim(grey[k].text)) : "";
     }

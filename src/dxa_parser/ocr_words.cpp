@@ -154,15 +154,28 @@ std::string repair_dates(const std::string& text) {
     last = m.end;
   }
   out.append(text, last);
-  // "Q2/01/2020": a date's leading 0 read as a round letter. (Only before a digit and a whole
-  // date's slashes: no word is taken for a date.)
-  static const regex round_zero(R"((?<![\p{L}\p{N}])[OQD](\d[/-]\d{1,2}[/-]\d{4})(?![\d/.]))");
-  if (round_zero.search(out)) {
+  // "Q2/01/2020", "O1/1Q/2020", "OL/11/2018": a date's 0s read as round letters, its 1s as
+  // an L. (Only in a day and a month beside a whole date's separators and year, a digit among
+  // them: no word is taken for a date.)
+  static const regex lettered(
+      R"((?<![\p{L}\p{N}])([0-9OQDLl]{1,2})([/-])([0-9OQDLl]{1,2})\2(\d{4})(?![\d/.]))");
+  if (lettered.search(out)) {
+    auto digits = [](std::string part) {
+      for (char& c : part) {
+        if (c == 'O' || c == 'Q' || c == 'D') c = '0';
+        if (c == 'L' || c == 'l') c = '1';
+      }
+      return part;
+    };
     std::string result;
     std::size_t last = 0;
-    for (const auto& m : round_zero.find_all(out)) {
+    for (const auto& m : lettered.find_all(out)) {
+      const std::string day_month = m.groups[1].value_or("") + m.groups[3].value_or("");
+      if (day_month.find_first_of("0123456789") == std::string::npos) continue;
       result.append(out, last, m.start - last);
-      result += "0" + m.groups[1].value_or("");
+      const std::string sep = m.groups[2].value_or("/");
+      result += digits(m.groups[1].value_or("")) + sep + digits(m.groups[3].value_or("")) + sep +
+                m.groups[4].value_or("");
       last = m.end;
     }
     result.append(out, last);

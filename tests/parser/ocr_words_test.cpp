@@ -51,6 +51,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Q2/01/2020", "02/01/2020"},
       {"Scan Date: O8-14-2017", "Scan Date: 08-14-2017"},
       {"OQ2/01/2020", "OQ2/01/2020"},
+      {"Measured: O1/1Q/2020", "Measured: 01/10/2020"},
+      {"OL/11/2018", "01/11/2018"},
+      {"OD/QL/2020", "OD/QL/2020"},
       // dates with their slashes spaced off, a spine range inside a heading
       {"08 /29 /2016", "08/29/2016"},
       {"Measured: 4/ 17/2023", "Measured: 4/17/2023"},
