@@ -687,6 +687,27 @@ class tesseract_engine final : public ocr_engine {
                          grey_digits == page_digits &&
                          starts_with_minus(third[d].text) == starts_with_minus(second.text);
       }
+      // The page pass's first digit a 4 where the whitelisted reading has an unsigned 0: the
+      // 4 may be a 0 with a minus sign merged into it ("4.3" for -0.3), which the re-reads lose.
+      // The ink tells a merged sign; else the sign is not to be guessed.
+      if (!page_digits.empty() && page_digits[0] == '4' && !second_digits.empty() &&
+          second_digits[0] == '0' && !starts_with_minus(line.text) &&
+          !starts_with_minus(second.text) && options_.check_glyphs) {
+        ocr_line as_four = line;
+        as_four.text = number_look_alikes(line.text);
+        if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
+        if (first_glyph_is_minus_zero(page.native.get(), as_four,
+                                      left_limit(lines, disputed[d].line, page.rules),
+                                      *glyphs) &&
+            is_number("-" + second.text)) {
+          take(second, line);
+          line.text = "-" + line.text;
+          notes[disputed[d].line].confirmed = true;
+        } else {
+          give_up(line, "a 4 read as a 0: a sign may be merged into it");
+        }
+        continue;
+      }
       if (is_number(second.text) && !whitelist_nine &&
           (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1))) {
         take(second, line);

@@ -117,7 +117,8 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // would take the row above's), lost part of a trend date ("9/2019", and the previous exam's
 // date came from the next row), read a 0 as a 6 in a year ("@8-14-2617"), garbled a column of
 // dates on a dark row, lost the point of a risk into its 3 ("103%"), or read a date's 3 as a 5
-// that the page's 3s match closely ("06-20-2025"). Every date and percentage is read right or
+// that the page's 3s match closely ("06-20-2025"), or read Z-scores' minus merged into the 0 as a
+// 4 ("4.3") where every re-read lost the sign ("0.3"). Every date and percentage is read right or
 // left unreadable, never read as another; the cells a second reading or the ink can tell are
 // read right.
 TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_another) {
@@ -128,6 +129,7 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"trend_dates_zero", {"08-14-2017", "08-16-2015", "07-04-2016"}},
       {"trend_dates_dark", {}},
       {"date_three_read_five", {"06-20-2023"}},
+      {"minus_in_zero_votes", {"-0.3", "-0.7", "-0.5"}},
       {"frax_point_in_three", {}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
