@@ -753,8 +753,6 @@ class tesseract_engine final : public ocr_engine {
   std::vector<reread_job> plan_rereads(const prepared_page& page,
                                        const std::vector<ocr_line>& lines) const {
     std::vector<reread_job> jobs;
-    const l_int32 width = pixGetWidth(page.native.get());
-    const l_int32 height = pixGetHeight(page.native.get());
     const std::vector<bool> ticks = axis_ticks(lines);
     std::optional<std::vector<glyph_mask>> glyphs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -791,25 +789,35 @@ class tesseract_engine final : public ocr_engine {
           })) {
         continue;
       }
-      const double left = line.box[0].x, top = line.box[0].y;
-      const double right = line.box[2].x, bottom = line.box[2].y;
-      const double h = bottom - top;
+      const double left = line.box[0].x, h = line.box[2].y - line.box[0].y;
       // Widen to the left, where a dropped minus sign sits, but never into the next cell.
       const double crop_left = std::min(
           left, std::max(left - (numeric ? 0.9 : 0.3) * h, left_limit(lines, i, page.rules)));
-      reread_job job;
-      job.line = i;
-      job.numeric = numeric;
-      job.header = header;
-      job.x0 = std::clamp(static_cast<l_int32>(std::floor(crop_left)), 0, width);
-      job.x1 = std::clamp(static_cast<l_int32>(std::ceil(right + 2)), 0, width);
-      job.y0 = std::clamp(static_cast<l_int32>(std::floor(top - 2)), 0, height);
-      job.y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom + 2)), 0, height);
-      if (job.x1 - job.x0 < 2 || job.y1 - job.y0 < 2) continue;
-      job.scale = std::clamp(reread_height / std::max(1.0, h), 2.0, 8.0);
-      jobs.push_back(job);
+      if (auto job = crop_job(page, line, i, crop_left, numeric)) {
+        job->header = header;
+        jobs.push_back(*job);
+      }
     }
     return jobs;
+  }
+
+  // The re-read of line `i`: its box from `crop_left`, two pixels more on the other sides,
+  // scaled to the re-read height; none when the crop is too small.
+  static std::optional<reread_job> crop_job(const prepared_page& page, const ocr_line& line,
+                                            std::size_t i, double crop_left, bool numeric) {
+    const l_int32 width = pixGetWidth(page.native.get());
+    const l_int32 height = pixGetHeight(page.native.get());
+    reread_job job;
+    job.line = i;
+    job.numeric = numeric;
+    job.x0 = std::clamp(static_cast<l_int32>(std::floor(crop_left)), 0, width);
+    job.x1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].x + 2)), 0, width);
+    job.y0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].y - 2)), 0, height);
+    job.y1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].y + 2)), 0, height);
+    if (job.x1 - job.x0 < 2 || job.y1 - job.y0 < 2) return std::nullopt;
+    job.scale =
+        std::clamp(reread_height / std::max(1.0, line.box[2].y - line.box[0].y), 2.0, 8.0);
+    return job;
   }
 
   pix_ptr build_strip(const prepared_page& page, std::vector<reread_job>& jobs,
@@ -969,21 +977,12 @@ class tesseract_engine final : public ocr_engine {
   void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& lines) {
     const std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
     if (doubtful.empty()) return;
-    const l_int32 width = pixGetWidth(page.native.get());
-    const l_int32 height = pixGetHeight(page.native.get());
     std::vector<reread_job> jobs;
     for (std::size_t i : doubtful) {
       const ocr_line& line = lines[i];
       const double h = std::max(1.0, line.box[2].y - line.box[0].y);
-      reread_job job;
-      job.line = i;
-      job.numeric = true;  // one token, no spaces
-      job.x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x - 0.3 * h)), 0, width);
-      job.x1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].x + 2)), 0, width);
-      job.y0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].y - 2)), 0, height);
-      job.y1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].y + 2)), 0, height);
-      job.scale = std::clamp(reread_height / h, 2.0, 8.0);
-      if (job.x1 - job.x0 >= 2 && job.y1 - job.y0 >= 2) jobs.push_back(job);
+      // (Read as one token, with no spaces, as numbers are.)
+      if (auto job = crop_job(page, line, i, line.box[0].x - 0.3 * h, true)) jobs.push_back(*job);
     }
     std::vector<reread_result> binarised(jobs.size()), grey(jobs.size());
     read_strip(page, jobs, binarised, 1.0, "strip_dates.png", true, true, "0123456789/-.");

@@ -494,12 +494,14 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
                                    chars[cut_at], ink->gh, page_glyphs);
   }
   const auto shown_by = [&](const blob& g, char own) {
-    const char other = own == '3' ? '5' : own == '9' ? '5' : own == '5' ? '3' : 0;
-    if (!other) return own;
+    const std::string partners = date_misread_partners(own);
+    if (partners.empty()) return own;
     const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
     // A 5 may be a 3 or a 9: the nearer of the two, if either.
-    char shown = other;
-    if (own == '5' && like.best[9] < like.best[3]) shown = '9';
+    char shown = partners[0];
+    if (partners.size() > 1 && like.best[partners[1] - '0'] < like.best[shown - '0']) {
+      shown = partners[1];
+    }
     const int d = own - '0', o = shown - '0';
     // (A glyph that closely matches the other digit's in two lines needs a smaller margin.)
     const double margin = like.best[o] < 0.15 ? 0.15 : 0.25;

@@ -110,14 +110,14 @@ bool holds_bar(const std::string& text) {
   return made_of(text, {&bar_marks(), &dash_marks()}, &bar) && bar;
 }
 
-// Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
-// a cell edge or the minus sign of the next cell's number, not part of the text.
 // A word of letters alone, a colon after them allowed ("Femur:").
 bool is_letter_word(const std::string& text) {
   static const regex letters(R"(^\p{L}{2,}:?$)");
   return letters.search(text);
 }
 
+// Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
+// a cell edge or the minus sign of the next cell's number, not part of the text.
 bool may_follow(const ocr_word& last, const ocr_word& next) {
   if (is_bar_word(last.text) || is_bar_word(next.text)) return false;
   if (is_junk_word(next.text) && !is_junk_word(last.text)) return false;

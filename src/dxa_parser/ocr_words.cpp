@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "common/regex.hpp"
 #include "common/text.hpp"
@@ -135,6 +137,27 @@ std::string repair_table_word(const std::string& text) {
   return repair_dates(join_split_words(text));
 }
 
+namespace {
+
+// `text` with every match of `pattern` replaced by what `with` makes of it; a match for which
+// it makes nothing stays as it is.
+template <typename F>
+std::string replace_matches(const std::string& text, const regex& pattern, F with) {
+  std::string out;
+  std::size_t last = 0;
+  for (const auto& m : pattern.find_all(text)) {
+    const std::optional<std::string> replacement = with(m);
+    if (!replacement) continue;
+    out.append(text, last, m.start - last);
+    out += *replacement;
+    last = m.end;
+  }
+  out.append(text, last);
+  return out;
+}
+
+}  // namespace
+
 std::string repair_dates(const std::string& text) {
   // "08 /29 /2016": a date whose slashes the engine spaced off its digits, as it does at a
   // narrow serif slash; a spaced date matches no date pattern, and the next exam's date
@@ -143,23 +166,20 @@ std::string repair_dates(const std::string& text) {
   // that nothing but a date is taken for one.
   static const regex spaced(
       R"((?<![\d/.])(\d{1,2}) ?([/(|\\)lI]) ?(\d{1,2}) ?([/(|\\)lI]) ?(\d{4})(?![\d/.]))");
-  std::string out;
-  std::size_t last = 0;
-  for (const auto& m : spaced.find_all(text)) {
-    const std::string a = m.groups[2].value_or(""), b = m.groups[4].value_or("");
-    if (a != "/" && b != "/") continue;
-    out.append(text, last, m.start - last);
-    out += m.groups[1].value_or("") + "/" + m.groups[3].value_or("") + "/" +
-           m.groups[5].value_or("");
-    last = m.end;
-  }
-  out.append(text, last);
+  std::string out =
+      replace_matches(text, spaced, [](const regex_match& m) -> std::optional<std::string> {
+        if (m.groups[2].value_or("") != "/" && m.groups[4].value_or("") != "/") return {};
+        return m.groups[1].value_or("") + "/" + m.groups[3].value_or("") + "/" +
+               m.groups[5].value_or("");
+      });
   // "Q2/01/2020", "O1/1Q/2020", "OL/11/2018": a date's 0s read as round letters, its 1s as
   // an L. (Only in a day and a month beside a whole date's separators and year, a digit among
   // them: no word is taken for a date.)
   static const regex lettered(
       R"((?<![\p{L}\p{N}])([0-9OQDLl]{1,2})([/-])([0-9OQDLl]{1,2})\2(\d{4})(?![\d/.]))");
-  if (lettered.search(out)) {
+  out = replace_matches(out, lettered, [](const regex_match& m) -> std::optional<std::string> {
+    const std::string day = m.groups[1].value_or(""), month = m.groups[3].value_or("");
+    if ((day + month).find_first_of("0123456789") == std::string::npos) return {};
     auto digits = [](std::string part) {
       for (char& c : part) {
         if (c == 'O' || c == 'Q' || c == 'D') c = '0';
@@ -167,33 +187,16 @@ std::string repair_dates(const std::string& text) {
       }
       return part;
     };
-    std::string result;
-    std::size_t last = 0;
-    for (const auto& m : lettered.find_all(out)) {
-      const std::string day_month = m.groups[1].value_or("") + m.groups[3].value_or("");
-      if (day_month.find_first_of("0123456789") == std::string::npos) continue;
-      result.append(out, last, m.start - last);
-      const std::string sep = m.groups[2].value_or("/");
-      result += digits(m.groups[1].value_or("")) + sep + digits(m.groups[3].value_or("")) + sep +
-                m.groups[4].value_or("");
-      last = m.end;
-    }
-    result.append(out, last);
-    out = std::move(result);
-  }
+    const std::string sep = m.groups[2].value_or("/");
+    return digits(day) + sep + digits(month) + sep + m.groups[4].value_or("");
+  });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
   for (const regex* r : {&lost_first, &lost_second}) {
-    std::string result;
-    std::size_t last = 0;
-    for (const auto& m : r->find_all(out)) {
-      result.append(out, last, m.start - last);
-      result += m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
-                m.groups[3].value_or("");
-      last = m.end;
-    }
-    result.append(out, last);
-    out = std::move(result);
+    out = replace_matches(out, *r, [](const regex_match& m) -> std::optional<std::string> {
+      return m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
+             m.groups[3].value_or("");
+    });
   }
   return out;
 }

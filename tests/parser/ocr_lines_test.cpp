@@ -305,7 +305,8 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
       cell("Height / Weight: 170.5 cm", 10, 6, 0.5), cell("5/3/2020", 400, 9, 0.3)};
   EXPECT_EQ(doubtful_date_cells(table), (std::vector<std::size_t>{2, 4, 6, 8, 9}));
   EXPECT_EQ(date_column(table, 4), (std::vector<std::size_t>{0, 2, 4, 6, 8, 9}));
-  // A sure whole date needs nothing; nor does a column with no whole date in it.
+  // (The sure 9/26/2017 above needs nothing.) A column with no whole date in it has no
+  // doubtful cell: nothing to vote against.
   const std::vector<ocr_line> unsure = {cell("9/2019", 10, 0, 0.04), cell("$/23/2026", 10, 1, 0.6)};
   EXPECT_TRUE(doubtful_date_cells(unsure).empty());
 }
