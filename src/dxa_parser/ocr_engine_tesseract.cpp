@@ -387,6 +387,7 @@ class tesseract_engine final : public ocr_engine {
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (is_impossible_risk(lines, i)) give_up(lines[i], "a fracture risk of 100 % or more");
+      if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
     }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
     // otherwise take the next percentage (the hip fracture risk for the major one).
@@ -912,6 +913,18 @@ class tesseract_engine final : public ocr_engine {
       }
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
+        continue;
+      }
+      const std::string named = digits_by_glyph_labels(gray, lines[i], i, *glyphs);
+      if (!named.empty() && named != read) {
+        std::string fixed = lines[i].text;
+        std::size_t k = 0;
+        for (char& c : fixed) {
+          if (c != '-' && c != '.' && k < named.size()) c = named[k++];
+        }
+        note_decision(("page glyph names show '" + fixed + "'").c_str(), lines[i].text,
+                      lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = fixed;
       }
     }
   }

@@ -457,6 +457,63 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
   return out;
 }
 
+std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t source,
+                                  const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty()) return "";
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return "";
+  // Glyphs this alike are one shape (a digit at another sub-pixel place differs by a pixel or
+  // two); `margin`: how much nearer one shape must be than another to tell.
+  constexpr double exact_shape = 0.02, same_shape = 0.1, near_shape = 0.15, margin = 0.15;
+  // Whether a page glyph's shape is also named `other`, in another line.
+  auto named_also = [&](const glyph_mask& m, char other) {
+    return std::any_of(page_glyphs.begin(), page_glyphs.end(), [&](const glyph_mask& o) {
+      return o.digit == other && o.source != m.source && mask_distance(m, o) <= near_shape;
+    });
+  };
+  std::string out = chars;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    const char own = chars[k];
+    if (own < '0' || own > '9') continue;
+    const glyph_mask g = mask_of(ink->glyphs[k], '?', source);
+    const digit_likeness like = likeness_to_page(g, page_glyphs, source);
+    // The nearest other digit, alike in two lines or more, and no third one near.
+    int o = -1;
+    for (int e = 0; e < 10; ++e) {
+      if (e != own - '0' && (o < 0 || like.best[e] < like.best[o])) o = e;
+    }
+    // (One line is enough where the shape is the same to a pixel: a face whose 0s are read
+    // as 8s, 6s and 9s by turns names few of them 0.)
+    if (like.best[o] > (like.close_lines[o] >= 2 ? same_shape : exact_shape) ||
+        like.close_lines[o] < 1) {
+      continue;
+    }
+    const char other = static_cast<char>('0' + o);
+    bool alone = true;
+    for (int e = 0; e < 10; ++e) {
+      alone = alone && (e == o || e == own - '0' || like.best[e] >= like.best[o] + margin);
+    }
+    if (!alone) continue;
+    // The page's glyphs of its own digit that are never named `other` are a shape clearly
+    // unlike it; those of `other` never named its own digit show no shape but this one.
+    double own_apart = 1;
+    bool other_apart = false;
+    for (const glyph_mask& m : page_glyphs) {
+      if (m.source == source) continue;
+      if (m.digit == own && !named_also(m, other)) {
+        own_apart = std::min(own_apart, mask_distance(g, m));
+      } else if (m.digit == other && !named_also(m, own)) {
+        // (Glyphs of another size are of another face or size: distance 1.)
+        const double distance = mask_distance(g, m);
+        other_apart = other_apart || (distance < 1 && distance >= like.best[o] + margin);
+      }
+    }
+    if (own_apart < 1 && own_apart >= like.best[o] + margin && !other_apart) out[k] = other;
+  }
+  return out;
+}
+
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                        const std::vector<glyph_mask>& page_glyphs) {
   const std::string chars = glyph_chars_of(line.text);

@@ -81,6 +81,16 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
 std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                   const std::vector<glyph_mask>& page_glyphs);
 
+// The glyph characters of a number line, each digit the one the page's glyph names show
+// where the engine names one shape two ways. A dotted 0 read as an 8 where it leads a number
+// ("8.819") and as a 0 elsewhere has the page's glyphs of both digits alike it; such a glyph
+// is the other digit (`other`) when it is the same shape as the page's glyphs of `other` in
+// two lines or more, no third digit's glyphs are like it, the page's glyphs of its own digit
+// that are never named `other` are a shape clearly unlike it, and the page's glyphs of
+// `other` show no shape but this one. Empty when the line's glyphs cannot be told apart.
+std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t source,
+                                   const std::vector<glyph_mask>& page_glyphs);
+
 // The glyph characters of a date line ("01/27/2023"), each 3, 5 or 9 the one of those the
 // page's own glyphs show where they clearly show another than the text says (a serif face's 3
 // read as a 5, its 5 as a 9): a glyph that closely matches the page's glyphs of the other in

@@ -541,6 +541,11 @@ bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i) {
   return false;
 }
 
+bool is_impossible_density(const std::string& text) {
+  static const regex density(R"(^-?[3-9]\.[0-9]{3}$)");
+  return density.search(trim(text));
+}
+
 bool is_full_date(const std::string& text) {
   static const regex date(R"(^([0-9]{1,2})([-/.])([0-9]{1,2})\2((?:19|20)[0-9]{2})$)");
   const auto m = date.first(text);

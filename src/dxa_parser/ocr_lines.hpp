@@ -97,6 +97,11 @@ bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i);
 // more with a line to its left in its row that names a fracture, the risk or FRAX.
 bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether `text` is a number of three decimals with a whole part from 3 to 9 ("8.819"). The
+// tables show three decimals for a bone density alone, in g/cm², and none reaches 3: its
+// first digit is misread (a slashed or dotted 0 read as an 8, a 6 or a 9).
+bool is_impossible_density(const std::string& text);
+
 // Whether `text` is a whole date as the tables write them: day and month (either first, one
 // of them at most 12), a four-digit year of this century or the last, one separator ("9/20/2019",
 // "08-14-2017").

@@ -278,6 +278,17 @@ TEST(ocr_lines, a_fracture_risk_of_a_hundred_percent_or_more_is_impossible) {
   }
 }
 
+TEST(ocr_lines, a_density_of_three_or_more_is_impossible) {
+  for (const char* impossible : {"8.819", "6.835", "-8.750", "3.000", " 9.918 "}) {
+    EXPECT_TRUE(is_impossible_density(impossible)) << impossible;
+  }
+  // Densities of 0 to 2, other fields' decimals, and whole numbers pass.
+  for (const char* possible : {"0.819", "1.158", "2.012", "8.8", "80.5", "12.345", "819",
+                               "8.82", "18.819"}) {
+    EXPECT_FALSE(is_impossible_density(possible)) << possible;
+  }
+}
+
 TEST(ocr_lines, whole_dates_have_a_day_a_month_and_a_year) {
   for (const char* date : {"9/20/2019", "08-14-2017", "31.12.2020", "12/31/1999", "1/1/2000"}) {
     EXPECT_TRUE(is_full_date(date)) << date;
