@@ -357,7 +357,8 @@ class tesseract_engine final : public ocr_engine {
       }
       // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
       // value rules would read it as 1.
-      if (lumbar_label_pattern().search(line.text) && in_number_column(lines, i)) {
+      if (lumbar_label_pattern().search(line.text) &&
+          (in_number_column(lines, i) || follows_a_number(lines, i))) {
         give_up(line, "lumbar label in a number column");
       }
       // A line whose text a second reading or the ink confirmed is kept, however unsure the
@@ -388,6 +389,7 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (is_impossible_risk(lines, i)) give_up(lines[i], "a fracture risk of 100 % or more");
       if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
+      if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
     }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
     // otherwise take the next percentage (the hip fracture risk for the major one).

@@ -470,6 +470,14 @@ bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i) {
   return column_numbers(lines, i, 0).size() >= 2;
 }
 
+bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex percentage(R"(^-?[0-9]+(?:[.,][0-9]+)?%$)");
+  bool percent = false;
+  if (number_decimals(lines[i].text, &percent) < 0 || !percent) return false;
+  const std::size_t plain = column_numbers(lines, i, 0).size();
+  return plain >= 2 && column_numbers(lines, i, 0, &percentage).size() == plain;
+}
+
 int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
   const std::vector<std::size_t> numbers = column_numbers(lines, i, 1);
   if (numbers.size() < 2) return -1;
@@ -521,6 +529,17 @@ std::vector<const ocr_line*> left_in_row(const std::vector<ocr_line>& lines, std
 }
 
 }  // namespace
+
+bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex lumbar(R"(^L[1-5]$)");
+  for (const ocr_line* left : left_in_row(lines, i)) {
+    const std::string text(trim(left->text));
+    if (text == "?" || lumbar.search(text)) continue;  // unreadable or misread values too
+    bool percent = false;
+    return number_decimals(text, &percent) >= 0;
+  }
+  return false;
+}
 
 bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex detail_label(

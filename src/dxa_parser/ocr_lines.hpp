@@ -97,6 +97,16 @@ bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i);
 // more with a line to its left in its row that names a fracture, the risk or FRAX.
 bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether the nearest line left of line `i` in its row, unreadable cells and lumbar labels
+// passed over, is a number. A row's label starts it:
+// a lumbar label after a number is a value misread ("L4" for a change of 1.4, a serif 1's
+// foot merged with the point), where its column is too short to be known as one of numbers.
+bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Whether line `i` is a percentage in a column of two numbers or more none of which is one:
+// its percent sign is misread digits ("0.7%" for 0.756, the 56 read as one glyph).
+bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether `text` is a number of three decimals with a whole part from 3 to 9 ("8.819"). The
 // tables show three decimals for a bone density alone, in g/cm², and none reaches 3: its
 // first digit is misread (a slashed or dotted 0 read as an 8, a 6 or a 9).

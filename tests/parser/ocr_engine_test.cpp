@@ -119,12 +119,14 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // dates on a dark row, lost the point of a risk into its 3 ("103%"), or read a date's 3 as a 5
 // that the page's 3s match closely ("06-20-2025"), or read Z-scores' minus merged into the 0 as a
 // 4 ("4.3") where every re-read lost the sign ("0.3"), or read a monospaced face's slashed 0s
-// as 8s where they lead a density ("8.819") and as 0s elsewhere. Every date, percentage and
-// density is read right or left unreadable, never read as another; the cells a second reading
-// or the ink can tell are read right.
+// as 8s where they lead a density ("8.819") and as 0s elsewhere, or read a density's "56" as a
+// percent sign ("0.7%"), or a change of 1.4 as a lumbar label ("L4"). Every date, percentage
+// and density is read right or left unreadable, never read as another, and no value as a
+// label; the cells a second reading or the ink can tell are read right.
 TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_another) {
   static const dxa::regex percent(R"(^-?[0-9]+(\.[0-9]+)?%$)");
   static const dxa::regex density(R"(^-?[0-9]\.[0-9]{3}$)");
+  static const dxa::regex lumbar(R"(^L[1-5]$)");
   const std::map<std::string, std::vector<std::string>> read_right = {
       {"unsure_score", {"-1.7"}},
       {"trend_date_short", {"9/20/2019", "9/26/2017", "12/4/2021"}},
@@ -134,7 +136,9 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"minus_in_zero_votes", {"-0.3", "-0.7", "-0.5"}},
       {"frax_point_in_three", {}},
       {"slashed_zero_named_eight", {"0.819", "0.766", "0.735", "0.750"}},
-      {"slashed_zero_density", {}}};
+      {"slashed_zero_density", {}},
+      {"percent_for_digits", {}},
+      {"change_read_as_label", {}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {
@@ -145,10 +149,16 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
         ASSERT_NE(found, nullptr) << name << ": nothing read at " << want.text;
         EXPECT_EQ(found->text, want.text) << name;
         EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
+      } else if (found && found->confidence >= 0.1 && lumbar.search(found->text)) {
+        ADD_FAILURE() << name << ": " << want.text << " read as the label " << found->text;
       } else if (found && found->confidence >= 0.1 && found->text != "?" &&
                  (is_full_date(found->text) || percent.search(found->text) ||
                   density.search(found->text))) {
-        // (Scores that lost their point, "-18", are the value rules' to mend.)
+        // (Scores and changes that lost their point only, "-18", "-04%", are the value
+        // rules' to mend.)
+        std::string pointless = want.text;
+        std::erase(pointless, '.');
+        if (found->text == pointless) continue;
         EXPECT_EQ(found->text, want.text) << name << ": " << want.text << " read as "
                                           << found->text;
       }

@@ -289,6 +289,38 @@ TEST(ocr_lines, a_density_of_three_or_more_is_impossible) {
   }
 }
 
+TEST(ocr_lines, a_percentage_among_plain_numbers_is_misread_digits) {
+  const std::vector<ocr_line> page = {
+      // A density column whose last cell's "56" was read as "%".
+      cell_at("0.810", 100, 0), cell_at("0.819", 100, 1), cell_at("0.7%", 100, 2),
+      // A column of changes, all percentages.
+      cell_at("-7.5%", 300, 0), cell_at("-0.4%", 300, 1), cell_at("1.2%", 300, 2),
+      // A lone percentage, no column to tell.
+      cell_at("12.3%", 500, 5)};
+  struct case_t {
+    std::size_t line;
+    bool stray;
+  };
+  for (const case_t& c : {case_t{2, true}, case_t{0, false}, case_t{5, false}, case_t{6, false}}) {
+    EXPECT_EQ(is_stray_percent(page, c.line), c.stray) << page[c.line].text;
+  }
+}
+
+TEST(ocr_lines, a_lumbar_label_after_a_number_in_its_row_is_no_row_label) {
+  const std::vector<ocr_line> page = {
+      cell_at("77.9", 100, 0), cell_at("L4", 200, 0), cell_at("L4", 300, 0),
+      cell_at("L4", 100, 1),   cell_at("0.912", 200, 1),
+      cell_at("Total", 100, 2), cell_at("L3", 200, 2)};
+  struct case_t {
+    std::size_t line;
+    bool after_number;
+  };
+  // (The second "L4" of the first row follows another misread value.)
+  for (const case_t& c : {case_t{1, true}, case_t{2, true}, case_t{3, false}, case_t{6, false}}) {
+    EXPECT_EQ(follows_a_number(page, c.line), c.after_number) << c.line;
+  }
+}
+
 TEST(ocr_lines, whole_dates_have_a_day_a_month_and_a_year) {
   for (const char* date : {"9/20/2019", "08-14-2017", "31.12.2020", "12/31/1999", "1/1/2000"}) {
     EXPECT_TRUE(is_full_date(date)) << date;
