@@ -387,7 +387,17 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (is_impossible_risk(lines, i)) give_up(lines[i], "a fracture risk of 100 % or more");
+      if (is_impossible_risk(lines, i)) {
+        const std::string pointed = risk_with_its_point(lines, i);
+        if (!pointed.empty() && options_.check_glyphs &&
+            !ink_shows_more_digits(page.native.get(), lines[i])) {
+          note_decision("a risk's point lost, put back as the page's other risks show it",
+                        lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+          lines[i].text = pointed;
+        } else {
+          give_up(lines[i], "a fracture risk of 100 % or more");
+        }
+      }
       if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
     }

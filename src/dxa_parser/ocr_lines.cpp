@@ -550,14 +550,38 @@ bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
          detail_label.search(trim(left[0]->text));
 }
 
-bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex percent(R"(^[0-9]{3,}\s?%$)");
+namespace {
+
+bool in_risk_row(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex risk_label("fracture|osteoporotic|frax|risk", true);
-  if (!percent.search(trim(lines[i].text))) return false;
   for (const ocr_line* left : left_in_row(lines, i)) {
     if (risk_label.search(left->text)) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex percent(R"(^[0-9]{3,}\s?%$)");
+  return percent.search(trim(lines[i].text)) && in_risk_row(lines, i);
+}
+
+std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex three_digits(R"(^([0-9]{2})([0-9])\s?%$)");
+  const auto m = three_digits.first(trim(lines[i].text));
+  if (!m || !in_risk_row(lines, i)) return "";
+  // The page's other risks, every one with one decimal.
+  std::size_t others = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    bool percent = false;
+    const int decimals = k == i ? -1 : number_decimals(std::string(trim(lines[k].text)), &percent);
+    if (decimals < 0 || !percent || !in_risk_row(lines, k)) continue;
+    if (decimals != 1) return "";
+    ++others;
+  }
+  if (others == 0) return "";
+  return m->groups[1].value_or("") + "." + m->groups[2].value_or("") + "%";
 }
 
 bool is_impossible_density(const std::string& text) {

@@ -112,6 +112,13 @@ bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i);
 // first digit is misread (a slashed or dotted 0 read as an 8, a 6 or a 9).
 bool is_impossible_density(const std::string& text);
 
+// The risk of line `i`, an impossible one of three digits ("113%"), with its point put back
+// ("11.3%") where the page's other fracture risks all show one decimal: a ten-year risk is
+// below 100 %, so the point was lost (into a serif 1's foot), and the page shows where it
+// stands. Empty when the line is no such risk or the page does not show that.
+// (The ink must show three digits, no more: the engine checks that.)
+std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether `text` is a whole date as the tables write them: day and month (either first, one
 // of them at most 12), a four-digit year of this century or the last, one separator ("9/20/2019",
 // "08-14-2017").

@@ -120,9 +120,10 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // that the page's 3s match closely ("06-20-2025"), or read Z-scores' minus merged into the 0 as a
 // 4 ("4.3") where every re-read lost the sign ("0.3"), or read a monospaced face's slashed 0s
 // as 8s where they lead a density ("8.819") and as 0s elsewhere, or read a density's "56" as a
-// percent sign ("0.7%"), or a change of 1.4 as a lumbar label ("L4"). Every date, percentage
-// and density is read right or left unreadable, never read as another, and no value as a
-// label; the cells a second reading or the ink can tell are read right.
+// percent sign ("0.7%"), or a change of 1.4 as a lumbar label ("L4"), or lost a risk's point
+// into a serif 1 ("113%", the page's other risk "3.0%" showing where it stands). Every date,
+// percentage and density is read right or left unreadable, never read as another, and no
+// value as a label; the cells a second reading or the ink can tell are read right.
 TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_another) {
   static const dxa::regex percent(R"(^-?[0-9]+(\.[0-9]+)?%$)");
   static const dxa::regex density(R"(^-?[0-9]\.[0-9]{3}$)");
@@ -138,7 +139,8 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"slashed_zero_named_eight", {"0.819", "0.766", "0.735", "0.750"}},
       {"slashed_zero_density", {}},
       {"percent_for_digits", {}},
-      {"change_read_as_label", {}}};
+      {"change_read_as_label", {}},
+      {"risk_point_in_one", {"11.3%", "3.0%"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {

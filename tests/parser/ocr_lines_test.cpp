@@ -321,6 +321,26 @@ TEST(ocr_lines, a_lumbar_label_after_a_number_in_its_row_is_no_row_label) {
   }
 }
 
+TEST(ocr_lines, an_impossible_risk_gets_its_point_back_where_the_other_risks_show_it) {
+  struct case_t {
+    const char* other_risk;  // the hip fracture risk below
+    const char* restored;    // of "113%"
+  };
+  for (const case_t& c : {case_t{"3.0%", "11.3%"}, case_t{"30%", ""}, case_t{"3.05%", ""},
+                          case_t{"?", ""}}) {
+    const std::vector<ocr_line> page = {
+        cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at("113%", 600, 0),
+        cell_at("Hip Fracture", 10, 1, 80), cell_at(c.other_risk, 600, 1)};
+    EXPECT_EQ(risk_with_its_point(page, 1), c.restored) << c.other_risk;
+  }
+  // Not in a risk row, or not three digits: nothing to put back.
+  const std::vector<ocr_line> page = {
+      cell_at("Neck", 10, 0), cell_at("113%", 90, 0), cell_at("Hip Fracture", 10, 1, 80),
+      cell_at("1034%", 600, 1), cell_at("FRAX risk", 10, 2, 60), cell_at("3.1%", 600, 2)};
+  EXPECT_EQ(risk_with_its_point(page, 1), "");
+  EXPECT_EQ(risk_with_its_point(page, 3), "");
+}
+
 TEST(ocr_lines, whole_dates_have_a_day_a_month_and_a_year) {
   for (const char* date : {"9/20/2019", "08-14-2017", "31.12.2020", "12/31/1999", "1/1/2000"}) {
     EXPECT_TRUE(is_full_date(date)) << date;
