@@ -66,10 +66,12 @@ bool looks_like_garbled_number(const std::string& text) {
   // And a score's 0 read as a round letter, with its point lost ("O5" for -0.5). (A longer
   // one, "O914", has the misshapen cells' larger re-reads.)
   static const dxa::regex round_zero(R"(^[-~]?[OoQD][0-9]{1,2}%?$)");
+  // (Letters alone stand for digits too where a sign and a point show a number: "-L.l".)
   return text.size() <= 12 &&
          (signed_letters.search(text) || bracketed.search(text) || lettered.search(text) ||
           round_zero.search(text)) &&
-         text.find_first_of("0123456789") != std::string::npos;
+         (text.find_first_of("0123456789") != std::string::npos ||
+          (signed_letters.search(text) && text.find('.') != std::string::npos));
 }
 
 // A two-character cell that may be a lumbar row label with its L read as a 1 ("14" for L4).

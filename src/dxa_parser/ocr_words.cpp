@@ -36,6 +36,23 @@ std::string join_split_words(const std::string& text) {
   return out;
 }
 
+// `text` with every match of `pattern` replaced by what `with` makes of it; a match for which
+// it makes nothing stays as it is.
+template <typename F>
+std::string replace_matches(const std::string& text, const regex& pattern, F with) {
+  std::string out;
+  std::size_t last = 0;
+  for (const auto& m : pattern.find_all(text)) {
+    const std::optional<std::string> replacement = with(m);
+    if (!replacement) continue;
+    out.append(text, last, m.start - last);
+    out += *replacement;
+    last = m.end;
+  }
+  out.append(text, last);
+  return out;
+}
+
 }  // namespace
 
 std::string repair_table_word(const std::string& text) {
@@ -87,23 +104,23 @@ std::string repair_table_word(const std::string& text) {
   static const regex inner_range_end(
       R"((?<![\p{L}\p{N}])(L[1-5]\s?-\s?)[1lI|!]([1-5])(?![\p{L}\p{N}.,]))");
   if (text.size() > 5 && (inner_range.search(text) || inner_range_end.search(text))) {
-    std::string result;
-    std::size_t last = 0;
-    for (const auto& m : inner_range.find_all(text)) {
-      result.append(text, last, m.start - last);
-      result += "L1";
-      last = m.end;
-    }
-    result.append(text, last);
-    std::string out;
-    last = 0;
-    for (const auto& m : inner_range_end.find_all(result)) {
-      out.append(result, last, m.start - last);
-      out += m.groups[1].value_or("") + "L" + m.groups[2].value_or("");
-      last = m.end;
-    }
-    out.append(result, last);
-    return repair_dates(out);
+    const std::string result = replace_matches(
+        text, inner_range, [](const regex_match&) -> std::optional<std::string> { return "L1"; });
+    return repair_dates(replace_matches(
+        result, inner_range_end, [](const regex_match& m) -> std::optional<std::string> {
+          return m.groups[1].value_or("") + "L" + m.groups[2].value_or("");
+        }));
+  }
+  // "AP Spine: L114": a spine range inside a heading, its hyphen lost and its second L read as
+  // a 1. (After a colon or "Spine" only: elsewhere it may be an identifier.)
+  static const regex inner_joined_range(
+      R"((:\s?|Spine\s)L([1-5])[1lI|]([1-5])(?![\p{L}\p{N}.,]))");
+  if (inner_joined_range.search(text)) {
+    return repair_dates(replace_matches(
+        text, inner_joined_range, [](const regex_match& m) -> std::optional<std::string> {
+          return m.groups[1].value_or("") + "L" + m.groups[2].value_or("") + "-L" +
+                 m.groups[3].value_or("");
+        }));
   }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e inside a longer heading.
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
@@ -111,15 +128,9 @@ std::string repair_table_word(const std::string& text) {
   static const regex score_word(
       R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
-    std::string result;
-    std::size_t last = 0;
-    for (const auto& m : score_word.find_all(text)) {
-      result.append(text, last, m.start - last);
-      result += m.groups[1].value_or("") + "Score";
-      last = m.end;
-    }
-    result.append(text, last);
-    return result;
+    return replace_matches(text, score_word, [](const regex_match& m) -> std::optional<std::string> {
+      return m.groups[1].value_or("") + "Score";
+    });
   }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
@@ -137,26 +148,6 @@ std::string repair_table_word(const std::string& text) {
   return repair_dates(join_split_words(text));
 }
 
-namespace {
-
-// `text` with every match of `pattern` replaced by what `with` makes of it; a match for which
-// it makes nothing stays as it is.
-template <typename F>
-std::string replace_matches(const std::string& text, const regex& pattern, F with) {
-  std::string out;
-  std::size_t last = 0;
-  for (const auto& m : pattern.find_all(text)) {
-    const std::optional<std::string> replacement = with(m);
-    if (!replacement) continue;
-    out.append(text, last, m.start - last);
-    out += *replacement;
-    last = m.end;
-  }
-  out.append(text, last);
-  return out;
-}
-
-}  // namespace
 
 std::string repair_dates(const std::string& text) {
   // "08 /29 /2016": a date whose slashes the engine spaced off its digits, as it does at a

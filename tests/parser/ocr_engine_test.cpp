@@ -168,6 +168,24 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
   }
 }
 
+// A trend's change of -1.1 read as letters alone with a point ("-L.l"), which the value rules
+// would drop: it is read as the number once the other readings agree. (Its neighbour "-Ll"
+// the value rules read as -1.1 themselves.)
+TEST_F(ocr_engine_test, a_sign_and_letters_alone_are_read_as_a_number) {
+  const auto lines = read("change_in_letters");
+  for (const truth_cell& want : read_truth("change_in_letters")) {
+    if (want.text != "-1.1" || want.cy < 700) continue;  // the last row's changes
+    const ocr_line* found = line_at(lines, want, 4);
+    ASSERT_NE(found, nullptr) << "nothing read at " << want.cx;
+    if (want.cx < 600) {
+      EXPECT_EQ(found->text, "-1.1");
+    } else {
+      EXPECT_TRUE(found->text == "-1.1" || found->text == "?" || found->text == "-Ll")
+          << found->text;
+    }
+  }
+}
+
 // A serif face whose "1." merges into an L ("-L5"): in a column of scores, the T-scores come
 // back whole, not as 5.0 nor as unreadable cells, and the spine labels stay labels.
 TEST_F(ocr_engine_test, merged_one_and_point_in_a_score_column_reads_as_the_score) {

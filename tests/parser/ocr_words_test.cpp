@@ -62,6 +62,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"07 /24 (2023", "07/24/2023"},
       {"07|24/2023", "07/24/2023"},
       {"AP Spine: LI-L3", "AP Spine: L1-L3"},
+      {"AP Spine: L114", "AP Spine: L1-L4"},
+      {"Trend: L2l4", "Trend: L2-L4"},
+      {"Patient ID L1143", "Patient ID L1143"},
+      {"AP Spine: L114.5", "AP Spine: L114.5"},
       // a score header word with a c or o read as an e, inside a longer heading
       {"\u2014Young-Adult T-Seore", "\u2014Young-Adult T-Score"},
       {"Age-Matched Z-Scere", "Age-Matched Z-Score"},
