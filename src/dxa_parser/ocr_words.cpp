@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/regex.hpp"
 #include "common/text.hpp"
@@ -12,20 +13,25 @@ namespace dxa {
 
 namespace {
 
+// The region words of headings and labels, lower-cased.
+const regex& region_word() {
+  static const regex word(
+      "^(?:femur|total|neck|spine|radius|forearm|trochanter|lumbar|ulna|measured|previous|"
+      "baseline|change)$",
+      true);
+  return word;
+}
+
 // "Right Fe mur: Total": a region word the engine split in two at a bold face's wide letter
 // gap; the region label of a change would be "right fe mur: total".
 std::string join_split_words(const std::string& text) {
   static const regex pair(R"((?<![\p{L}\p{N}])(\p{L}{2,}) (\p{L}{2,})(?![\p{L}\p{N}]))");
-  static const regex region(
-      "^(?:femur|total|neck|spine|radius|forearm|trochanter|lumbar|ulna|measured|previous|"
-      "baseline|change)$",
-      true);
   std::string out = text;
   for (std::size_t from = 0;;) {
     const auto m = pair.first(out, from);
     if (!m) break;
     const std::string joined = *m->groups[1] + *m->groups[2];
-    if (region.search(joined)) {
+    if (region_word().search(joined)) {
       out.replace(m->start, m->end - m->start, joined);
       from = m->start + joined.size();
     } else {
@@ -51,6 +57,28 @@ std::string replace_matches(const std::string& text, const regex& pattern, F wit
   }
   out.append(text, last);
   return out;
+}
+
+// "Lumhar Spine": a region word with one letter read as its look-alike (b as h, m as rn, d as
+// cl). The word is the region label of a change; misspelt, it names no region. Only words of
+// five letters or more, that become a region word by one such swap.
+std::string repair_region_look_alikes(const std::string& text) {
+  static const regex word(R"((?<![\p{L}\p{N}])\p{L}{5,}(?![\p{L}\p{N}]))");
+  static const std::pair<const char*, const char*> swaps[] = {
+      {"h", "b"}, {"b", "h"}, {"rn", "m"}, {"cl", "d"}, {"e", "c"}, {"c", "e"}, {"i", "l"},
+      {"l", "i"}, {"n", "u"}, {"u", "n"}};
+  return replace_matches(text, word, [](const regex_match& m) -> std::optional<std::string> {
+    const std::string w = *m.groups[0];
+    if (region_word().search(w)) return std::nullopt;
+    for (const auto& [from, to] : swaps) {
+      for (std::size_t at = w.find(from); at != std::string::npos; at = w.find(from, at + 1)) {
+        std::string swapped = w;
+        swapped.replace(at, std::string(from).size(), to);
+        if (region_word().search(swapped)) return swapped;
+      }
+    }
+    return std::nullopt;
+  });
 }
 
 }  // namespace
@@ -145,7 +173,7 @@ std::string repair_table_word(const std::string& text) {
   // "V3", "l/3", "|/3": the one-third radius row.
   static const regex third(R"(^(?:[Vv]|[lI|\\]/?)3$)");
   if (third.search(text)) return "1/3";
-  return repair_dates(join_split_words(text));
+  return repair_dates(repair_region_look_alikes(join_split_words(text)));
 }
 
 

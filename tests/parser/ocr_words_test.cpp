@@ -63,6 +63,11 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"07|24/2023", "07/24/2023"},
       {"AP Spine: LI-L3", "AP Spine: L1-L3"},
       {"AP Spine: L114", "AP Spine: L1-L4"},
+      // a region word with one letter read as its look-alike
+      {"Lumhar Spine: Total", "Lumbar Spine: Total"},
+      {"Left Fernur: Neck", "Left Femur: Neck"},
+      {"Radins 33%", "Radius 33%"},
+      {"Lumhar Lumber Spines", "Lumbar Lumber Spines"},
       {"Trend: L2l4", "Trend: L2-L4"},
       {"Patient ID L1143", "Patient ID L1143"},
       {"AP Spine: L114.5", "AP Spine: L114.5"},
