@@ -372,7 +372,7 @@ class tesseract_engine final : public ocr_engine {
     if (options_.check_glyphs) {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
-      reread_doubtful_dates(page, lines);
+      reread_doubtful_dates(page, lines, date_words);
       read_one_third_labels(page.native.get(), lines);
     }
     repair_one_third_labels(lines);
@@ -943,6 +943,17 @@ class tesseract_engine final : public ocr_engine {
     }
   }
 
+  // The line that holds a word (its centre inside the line's box); past the end for none.
+  static std::size_t line_of_word(const std::vector<ocr_line>& lines, const ocr_word& w) {
+    const double cx = (w.left + w.right) / 2, cy = (w.top + w.bottom) / 2;
+    std::size_t i = 0;
+    while (i < lines.size() && !(lines[i].box[0].x <= cx && cx <= lines[i].box[2].x &&
+                                 lines[i].box[0].y <= cy && cy <= lines[i].box[2].y)) {
+      ++i;
+    }
+    return i;
+  }
+
   // Dates have no second reading that beats the page pass, which takes a serif 3 for a 5 in
   // some faces ("2023" read "2025", confidently). Each date word's digits are measured against
   // the page's own glyphs (its number and date cells'). Word boxes are used, as a
@@ -951,12 +962,7 @@ class tesseract_engine final : public ocr_engine {
                                 const std::vector<ocr_word>& date_words) {
     std::optional<std::vector<glyph_mask>> glyphs;
     for (const ocr_word& w : date_words) {
-      const double cx = (w.left + w.right) / 2, cy = (w.top + w.bottom) / 2;
-      std::size_t i = 0;
-      while (i < lines.size() && !(lines[i].box[0].x <= cx && cx <= lines[i].box[2].x &&
-                                   lines[i].box[0].y <= cy && cy <= lines[i].box[2].y)) {
-        ++i;
-      }
+      const std::size_t i = line_of_word(lines, w);
       const std::size_t at = i < lines.size() ? lines[i].text.find(w.text) : std::string::npos;
       if (at == std::string::npos) continue;
       ocr_line word;
@@ -1001,9 +1007,28 @@ class tesseract_engine final : public ocr_engine {
   // model; binarised larger too where those two do not settle it. The readings and the page
   // pass vote (below); with no date standing, the column's dates are all left unreadable,
   // since the previous exam's date would be taken from the next row.
-  void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& lines) {
-    const std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
+  // `date_words`: the page pass's words that read as dates. Those it doubted (confidence below
+  // 75) inside a longer line, a header's "Scan Date: 09/24/2016", are read again too, as
+  // cells of their own; one that no date wins is left unreadable in its line ("Scan Date: ?").
+  void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& page_lines,
+                             const std::vector<ocr_word>& date_words) {
+    std::vector<ocr_line> lines = page_lines;
+    std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
+    std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
+    for (const ocr_word& w : date_words) {
+      const std::size_t i = line_of_word(page_lines, w);
+      if (w.confidence >= 75 || i >= page_lines.size() || trim(page_lines[i].text) == w.text ||
+          page_lines[i].text.find(w.text) == std::string::npos) {
+        continue;
+      }
+      doubtful.push_back(lines.size());
+      hosts.emplace_back(i, w.text);
+      lines.push_back(ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
+                                ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}},
+                               w.text, w.confidence / 100});
+    }
     if (doubtful.empty()) return;
+    const std::size_t cells = page_lines.size();
     std::vector<reread_job> jobs;
     for (std::size_t i : doubtful) {
       const ocr_line& line = lines[i];
@@ -1086,9 +1111,11 @@ class tesseract_engine final : public ocr_engine {
                      "' grey '" + readings[k][3] + "'").c_str(),
                     line.text, line.box[0].x, line.box[0].y);
       // The date with most votes stands when it has two and no other as many, or when it is
-      // the page pass's and no reading reads another.
+      // the page pass's and no reading reads another (in a column, whose other dates the
+      // page pass read surely; a header's date that no reading confirms is not to be trusted).
       const auto votes = tally(k);
-      const bool page_alone = votes.size() == 1 && date_key(readings[k][0]) == votes[0].first;
+      const bool page_alone = votes.size() == 1 && date_key(readings[k][0]) == votes[0].first &&
+                              jobs[k].line < cells;
       const bool majority = !votes.empty() && votes[0].second >= 2 &&
                             (votes.size() == 1 || votes[1].second < votes[0].second);
       if (page_alone || majority) {
@@ -1098,12 +1125,22 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     for (std::size_t i : lost) {
-      for (std::size_t k : date_column(lines, i)) {
+      // (A header's date stands alone; a column's dates go together.)
+      const std::vector<std::size_t> column =
+          i >= cells ? std::vector<std::size_t>{i} : date_column(lines, i);
+      for (std::size_t k : column) {
         note_decision("a date of its column unreadable", lines[k].text, lines[k].box[0].x,
                       lines[k].box[0].y);
         lines[k].text = unreadable_text;
         lines[k].confidence = std::max(lines[k].confidence, 0.1);
       }
+    }
+    for (std::size_t k = 0; k < cells; ++k) page_lines[k] = lines[k];
+    for (std::size_t h = 0; h < hosts.size(); ++h) {
+      const auto& [i, word] = hosts[h];
+      std::string& text = page_lines[i].text;
+      const std::size_t at = text.find(word);
+      if (at != std::string::npos) text.replace(at, word.size(), lines[cells + h].text);
     }
   }
 

@@ -168,6 +168,23 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
   }
 }
 
+// A header's scan date whose 3 touches the slash, which the page pass reads as a 4 with little
+// confidence ("09/24/2016") and no other reading confirms: it is left unreadable in its line,
+// never reported as another day.
+TEST_F(ocr_engine_test, a_doubtful_header_date_no_reading_confirms_is_left_unreadable) {
+  static const dxa::regex date(R"([0-9]{1,2}/[0-9]{1,2}/[0-9]{4})");
+  const auto lines = read("header_date_three_touching");
+  const auto header = std::find_if(lines.begin(), lines.end(), [](const ocr_line& l) {
+    return l.text.starts_with("Scan Date:");
+  });
+  ASSERT_NE(header, lines.end());
+  if (const auto m = date.first(header->text)) {
+    EXPECT_EQ(*m->groups[0], "09/23/2016") << header->text;
+  } else {
+    EXPECT_EQ(header->text, "Scan Date: ?");
+  }
+}
+
 // A trend's change of -1.1 read as letters alone with a point ("-L.l"), which the value rules
 // would drop: it is read as the number once the other readings agree. (Its neighbour "-Ll"
 // the value rules read as -1.1 themselves.)
