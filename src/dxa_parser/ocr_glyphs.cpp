@@ -478,13 +478,13 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
     if (own < '0' || own > '9') continue;
     const glyph_mask g = mask_of(ink->glyphs[k], '?', source);
     const digit_likeness like = likeness_to_page(g, page_glyphs, source);
-    // The nearest other digit, alike in two lines or more, and no third one near.
+    // The nearest other digit, the same shape in two lines or more (or to a pixel in one),
+    // and no third one near.
     int o = -1;
     for (int e = 0; e < 10; ++e) {
       if (e != own - '0' && (o < 0 || like.best[e] < like.best[o])) o = e;
     }
-    // (One line is enough where the shape is the same to a pixel: a face whose 0s are read
-    // as 8s, 6s and 9s by turns names few of them 0.)
+    // (A face whose 0s are read as 8s, 6s and 9s by turns names few of them 0.)
     if (like.best[o] > (like.close_lines[o] >= 2 ? same_shape : exact_shape) ||
         like.close_lines[o] < 1) {
       continue;

@@ -82,12 +82,13 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
                                   const std::vector<glyph_mask>& page_glyphs);
 
 // The glyph characters of a number line, each digit the one the page's glyph names show
-// where the engine names one shape two ways. A dotted 0 read as an 8 where it leads a number
-// ("8.819") and as a 0 elsewhere has the page's glyphs of both digits alike it; such a glyph
-// is the other digit (`other`) when it is the same shape as the page's glyphs of `other` in
-// two lines or more, no third digit's glyphs are like it, the page's glyphs of its own digit
-// that are never named `other` are a shape clearly unlike it, and the page's glyphs of
-// `other` show no shape but this one. Empty when the line's glyphs cannot be told apart.
+// where the engine names one shape two ways. A monospaced face's slashed 0 read as an 8 where
+// it leads a number ("8.819") and as a 0 elsewhere has the page's glyphs of both digits alike
+// it; such a glyph is the other digit (`other`) when it is the same shape as the page's glyphs
+// of `other` (within 0.1 in two lines or more, or to a pixel in one), no third digit's glyphs
+// are like it, the page's glyphs of its own digit that are never named `other` are a shape
+// clearly unlike it, and the page's glyphs of `other` of its size show no shape but this one.
+// Empty when the line's glyphs cannot be told apart.
 std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t source,
                                    const std::vector<glyph_mask>& page_glyphs);
 

@@ -98,9 +98,9 @@ bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i);
 bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether the nearest line left of line `i` in its row, unreadable cells and lumbar labels
-// passed over, is a number. A row's label starts it:
-// a lumbar label after a number is a value misread ("L4" for a change of 1.4, a serif 1's
-// foot merged with the point), where its column is too short to be known as one of numbers.
+// passed over, is a number. A row's label starts it: a lumbar label after a number is a value
+// misread ("L4" for a change of 1.4, a serif 1's foot merged with the point), where its column
+// is too short to be known as one of numbers.
 bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether line `i` is a percentage in a column of two numbers or more none of which is one:

@@ -156,9 +156,10 @@ std::string repair_table_word(const std::string& text) {
   static const regex score_word(
       R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
-    return replace_matches(text, score_word, [](const regex_match& m) -> std::optional<std::string> {
-      return m.groups[1].value_or("") + "Score";
-    });
+    return replace_matches(text, score_word,
+                           [](const regex_match& m) -> std::optional<std::string> {
+                             return m.groups[1].value_or("") + "Score";
+                           });
   }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
