@@ -322,8 +322,13 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
   }
   // A close match to one and clearly none to the other: the page's own glyphs may be misread
   // too (a serif 5 read as a 9 everywhere), and then both match and nothing is told.
-  if (close_a.size() >= 2 && best_b >= best_a + margin) return a;
-  if (close_b.size() >= 2 && best_a >= best_b + margin) return b;
+  // (One line is enough where the glyph is its glyph to a pixel.)
+  constexpr double exact = 0.02;
+  auto shown = [&](const std::vector<std::size_t>& close, double best) {
+    return close.size() >= 2 || (close.size() == 1 && best <= exact);
+  };
+  if (shown(close_a, best_a) && best_b >= best_a + margin) return a;
+  if (shown(close_b, best_b) && best_a >= best_b + margin) return b;
   return 0;
 }
 
