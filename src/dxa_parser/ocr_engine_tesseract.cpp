@@ -729,6 +729,14 @@ class tesseract_engine final : public ocr_engine {
         notes[disputed[d].line].confirmed = true;
       } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1) ||
                   whitelist_nine ||
+                  // (The page pass and the re-read read it alike, sign and all; the re-read
+                  // was unsure, and one more reading agrees, none reading another number.)
+                  (second.text == line.text && agreeing(line.text) >= 1 &&
+                   !(fourth[d].found && is_number(number_look_alikes(fourth[d].text)) &&
+                     digits_of(number_look_alikes(fourth[d].text)) != digits_of(line.text)) &&
+                   !(third[d].found && is_number(third[d].text) &&
+                     digits_of(third[d].text) != digits_of(line.text) &&
+                     !(zero_shown && drops_zero(line.text, third[d].text)))) ||
                   (zero_shown && drops_zero(line.text, second.text) && agreeing(line.text) >= 1)) &&
                  !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
