@@ -69,12 +69,13 @@ bool made_of(const std::string& text, std::initializer_list<const std::vector<st
 
 bool is_bar_word(const std::string& text) { return made_of(text, {&bar_marks()}); }
 
-// "=" and "+" that the engine makes of the empty gap between two table columns ("BMD =
-// Young-Adult + Age-Matched", "Upper Neck Right = 0.658"): stepping stones that chain two
-// cells into one line and lose a column header. (Read tight against its neighbours, the same
-// mark may be a misread glyph, "+ - Score" for "T - Score", and stays.)
+// "=", "+" and "©" that the engine makes of the empty gap between two table columns ("BMD =
+// Young-Adult + Age-Matched", "Upper Neck Right = 0.658", "Young-Adult T-Score © Age-Matched
+// Z-Score" in a shaded header): stepping stones that chain two cells into one line and lose a
+// column header. (Read tight against its neighbours, the same mark may be a misread glyph,
+// "+ - Score" for "T - Score", and stays.)
 const std::vector<std::string>& gap_marks() {
-  static const std::vector<std::string> marks = {"=", "+"};
+  static const std::vector<std::string> marks = {"=", "+", "\u00A9", "\u00AE"};
   return marks;
 }
 

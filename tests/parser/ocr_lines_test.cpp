@@ -79,6 +79,9 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
        {word("--", 10, 16), word("1.6", 18, 30)}, {}, {"-- 1.6"}},
       {"a header line of its own that is all marks stays",
        {word("(%)", 10, 30)}, {}, {"(%)"}},
+      {"a copyright sign made of an empty header gap parts the headers and goes",
+       {word("T-Score", 10, 60), word("\u00A9", 72, 80), word("Age-Matched", 92, 150)}, {},
+       {"T-Score", "Age-Matched"}},
       {"a bar glued to the front of a word goes",
        {word("\u00A7Age-Matched", 10, 70)}, {}, {"Age-Matched"}},
   };
