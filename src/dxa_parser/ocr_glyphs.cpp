@@ -336,14 +336,20 @@ namespace {
 
 // The digit that a glyph read as `own` is, told by the page's own glyphs: another digit's,
 // seen so in two lines or more, and clearly nearer than this digit's, where the page shows
-// this digit at this size too; else `own`.
+// this digit at this size too (or the glyph is the other's to a pixel in three lines); else
+// `own`.
 char digit_shown(const blob& glyph, char own, std::size_t source,
                  const std::vector<glyph_mask>& page_glyphs) {
   constexpr double margin = 0.15;
   const digit_likeness like = likeness_to_page(mask_of(glyph, '?', source), page_glyphs, source);
   const int d = own - '0';
   const int nearest = like.nearest();
-  if (nearest != d && like.close_lines[nearest] >= 2 && like.best[d] < 1 &&
+  // (A glyph the same to a pixel as the page's glyphs of another digit in three lines or more
+  // is that digit, though the page shows none of its own at its size: "-1.4" for -1.1, whose
+  // 1 is no 4's width.)
+  const bool own_shown = like.best[d] < 1 || (like.best[nearest] <= 0.02 &&
+                                              like.close_lines[nearest] >= 3);
+  if (nearest != d && like.close_lines[nearest] >= 2 && own_shown &&
       like.best[d] >= like.best[nearest] + margin) {
     return static_cast<char>('0' + nearest);
   }

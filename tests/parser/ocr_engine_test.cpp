@@ -190,6 +190,25 @@ TEST_F(ocr_engine_test, a_doubtful_header_date_no_reading_confirms_is_left_unrea
   }
 }
 
+// Light-on-dark sans digits whose second 1 of "-1.1" every reading takes for a 4 ("-1.4"): the
+// glyph is the page's 1 to a pixel, in many lines, and no 4 at its width, so the cell is read
+// right or left unreadable, never as -1.4; no other score of the page is misread.
+TEST_F(ocr_engine_test, a_digit_the_pages_glyphs_show_as_another_is_never_kept) {
+  static const dxa::regex score(R"(^-?[0-9]\.[0-9]$)");
+  static const dxa::regex number(R"(^-?[0-9]+(\.[0-9]+)?$)");
+  const auto lines = read("one_read_as_four");
+  for (const truth_cell& want : read_truth("one_read_as_four")) {
+    if (!score.search(want.text)) continue;
+    const ocr_line* found = line_at(lines, want, 4);
+    // (A chart's tick keeps its tick mark, "1.4-": no score.)
+    if (!found || !number.search(found->text)) continue;
+    std::string pointless = want.text;
+    std::erase(pointless, '.');
+    EXPECT_TRUE(found->text == want.text || found->text == pointless)
+        << want.text << " read as " << found->text;
+  }
+}
+
 // A trend's change of -1.1 read as letters alone with a point ("-L.l"), which the value rules
 // would drop: it is read as the number once the other readings agree. (Its neighbour "-Ll"
 // the value rules read as -1.1 themselves.)

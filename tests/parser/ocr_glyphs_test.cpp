@@ -226,6 +226,12 @@ TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
     }
   }
   ASSERT_EQ(two_lines.size(), 4u);
+  // The same "10" in one line with a pixel more inside its 0: alike, not to a pixel.
+  std::vector<glyph_mask> one_line_nicked;
+  pix_ptr nicked = cell(join({one, digit_ring(36), {{37, 14, 1, 1}}}));
+  for (const glyph_mask& m : glyphs_in_line(nicked.get(), line("10", 30, 41), 1)) {
+    one_line_nicked.push_back(m);
+  }
   misread = two_lines;
   for (const glyph_mask& m : glyphs_in_line(ref.get(), line("11", 30, 41), 3)) {
     misread.push_back(m);
@@ -240,7 +246,8 @@ TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
   };
   const std::vector<case_t> cases = {
       {"its like in two lines, nothing like the other", two_lines, '0'},
-      {"its like in one line only", one_line, 0},
+      {"its like to a pixel in one line", one_line, '0'},
+      {"its like in one line only, not to a pixel", one_line_nicked, 0},
       {"the other digit's glyphs are the same ink misread", misread, 0},
       {"no glyphs of the two on the page", {}, 0},
   };
