@@ -402,6 +402,10 @@ class tesseract_engine final : public ocr_engine {
       }
       if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
+      if (options_.check_glyphs && is_full_date(trim(lines[i].text)) &&
+          glyph_left_of_line(page.native.get(), lines[i], left_limit(lines, i, page.rules))) {
+        give_up(lines[i], "a glyph left of the date that its text lacks");
+      }
     }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
     // otherwise take the next percentage (the hip fracture risk for the major one).

@@ -1048,6 +1048,24 @@ bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double lef
   return false;
 }
 
+bool glyph_left_of_line(PIX* gray, const ocr_line& line, double left_limit) {
+  const double left = line.box[0].x, top = line.box[0].y, bottom = line.box[2].y;
+  const double h = bottom - top;
+  if (h < 4) return false;
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  const l_int32 x0 = std::clamp(static_cast<l_int32>(std::ceil(std::max(left - h, left_limit))),
+                                0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::floor(left - 1)), 0, width);
+  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top - 1)), 0, height);
+  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom + 1)), 0, height);
+  if (x1 - x0 < 1 || y1 - y0 < 1) return false;
+  // A digit's upright: ink most of the line's height (a colon's dots, a dash or a speck are
+  // short). Ink cut by the window's left edge is the previous word's.
+  const std::vector<blob> blobs = ink_blobs(gray, x0, y0, x1, y1);
+  return std::any_of(blobs.begin(), blobs.end(),
+                     [&](const blob& b) { return b.h >= 0.6 * h && b.x > 0; });
+}
+
 void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {
   const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
   const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x - margin)), 0, width);

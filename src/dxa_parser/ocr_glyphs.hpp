@@ -148,6 +148,11 @@ bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line);
 bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double left, double top,
                        double right, double bottom);
 
+// Whether ink as tall as a digit's upright stands just left of the line's box (within one
+// text height, and right of `left_limit`, the previous cell's edge): a glyph the engine left
+// out of the word. "1-23-2024" read for "11-23-2024" is another day.
+bool glyph_left_of_line(PIX* gray, const ocr_line& line, double left_limit);
+
 // Shrinks (or grows by at most `margin` pixels) the line's box to the tight box of its ink:
 // pixels at least a quarter as dark as the darkest one in the box, as anti-aliased text is
 // boxed. Tesseract's word boxes run a few pixels loose and unevenly so (a slash or a bracket

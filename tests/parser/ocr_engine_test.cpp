@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/regex.hpp"
+#include "common/text.hpp"
 #include "dxa_parser/image.hpp"
 #include "dxa_parser/ocr_engine.hpp"
 #include "dxa_parser/ocr_lines.hpp"
@@ -207,6 +208,27 @@ TEST_F(ocr_engine_test, a_digit_the_pages_glyphs_show_as_another_is_never_kept) 
     EXPECT_TRUE(found->text == want.text || found->text == pointless)
         << want.text << " read as " << found->text;
   }
+}
+
+// A header's scan date read apart from its label, its first 1 left out of the word
+// ("1-23-2024" for 11-23-2024, which made a previous exam of January): it is read whole or
+// left unreadable.
+TEST_F(ocr_engine_test, a_date_that_lost_a_glyph_to_its_left_is_left_unreadable) {
+  const auto lines = read("header_date_lost_one");
+  const auto label = std::find_if(lines.begin(), lines.end(), [](const ocr_line& l) {
+    return l.text.starts_with("Scan Date:");
+  });
+  ASSERT_NE(label, lines.end());
+  // The date: in the label's line, or the next line right of it in its row.
+  std::string date = label->text.substr(std::string("Scan Date:").size());
+  for (const ocr_line& l : lines) {
+    if (std::abs(l.box[0].y - label->box[0].y) < 4 && l.box[0].x > label->box[2].x &&
+        l.box[0].x < label->box[2].x + 40) {
+      date += l.text;
+    }
+  }
+  date = std::string(dxa::trim(date));
+  EXPECT_TRUE(date == "11-23-2024" || date == "?") << date;
 }
 
 // A trend's change of -1.1 read as letters alone with a point ("-L.l"), which the value rules

@@ -213,6 +213,28 @@ TEST(ocr_glyphs, a_4_in_doubt_is_measured_against_the_pages_own_4s) {
   }
 }
 
+TEST(ocr_glyphs, a_glyph_left_out_of_a_line_is_seen_left_of_its_box) {
+  // The line "1-2" boxed from x 40: a 1 at 40, so what stands left of 40 is outside its text.
+  const std::vector<rect> text = {{40, 10, 1, 10}, {43, 14, 2, 1}, {46, 10, 3, 10}};
+  struct case_t {
+    const char* what;
+    std::vector<rect> left;  // ink left of the box
+    double limit;            // the previous cell's edge
+    bool seen;
+  };
+  const std::vector<case_t> cases = {
+      {"an upright two pixels left", {{37, 10, 1, 10}}, -1e9, true},
+      {"nothing left", {}, -1e9, false},
+      {"a colon's dots", {{36, 12, 1, 2}, {36, 17, 1, 2}}, -1e9, false},
+      {"an upright beyond the previous cell's edge", {{37, 10, 1, 10}}, 38, false},
+      {"an upright more than a text height away", {{25, 10, 1, 10}}, -1e9, false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(join({text, c.left}));
+    EXPECT_EQ(glyph_left_of_line(pix.get(), line("1-2", 40, 49), c.limit), c.seen) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
   const std::vector<rect> one = {{31, 10, 1, 10}};
   // References: "10" read in two lines (a 1 at 31, a 0 at 36), and the same ink read "11" in
