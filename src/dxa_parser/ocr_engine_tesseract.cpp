@@ -992,7 +992,18 @@ class tesseract_engine final : public ocr_engine {
       }
       if (seen.empty() || fixed == w.text) continue;
       note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
-      lines[i].text.replace(at, w.text.size(), fixed);
+      if (fixed.find('?') == std::string::npos) {
+        lines[i].text.replace(at, w.text.size(), fixed);
+      } else if (trim(lines[i].text) == w.text) {
+        // A digit in doubt: a column's dates go together, as the previous exam's date would
+        // come from the next row (or the scan date from the one before).
+        for (std::size_t k : date_column(lines, i)) {
+          lines[k].text = unreadable_text;
+          lines[k].confidence = std::max(lines[k].confidence, 0.1);
+        }
+      } else {
+        lines[i].text.replace(at, w.text.size(), unreadable_text);  // a header's date alone
+      }
     }
   }
 

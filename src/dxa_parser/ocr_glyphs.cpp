@@ -577,6 +577,12 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
         like.best[d] >= like.best[o] + margin) {
       return shown;
     }
+    // Like none of the page's glyphs of its own digit at its size, and like the other's in a
+    // line: in doubt ("2025" for 2023 in a small sans face, its 3 like the page's one 3).
+    if (like.best[d] < 1 && like.best[d] > close_glyph && like.nearest() == o &&
+        like.close_lines[o] >= 1) {
+      return '?';
+    }
     return own;
   };
   std::string out = chars;

@@ -97,8 +97,9 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
 // read as a 5, its 5 as a 9): a glyph that closely matches the page's glyphs of the other in
 // two lines or more (`source` aside) and is clearly nearer them. A date's glyphs touch at
 // small sizes ("/2" one blob); those that stand alone, a digit of its own digit's size or a
-// slash, are matched from either end. Empty when the line is no date or its ink has more
-// glyphs than the text.
+// slash, are matched from either end. A 3, 5 or 9 like none of the page's glyphs of its digit
+// at its size (none within 0.2) and nearest the other's, within 0.2 in a line, is '?': in
+// doubt. Empty when the line is no date or its ink has more glyphs than the text.
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                        const std::vector<glyph_mask>& page_glyphs);
 

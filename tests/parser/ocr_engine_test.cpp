@@ -125,7 +125,8 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // into a serif 1 ("113%", the page's other risk "3.0%" showing where it stands), or split two
 // readings to two on a small serif 3 or 5 that the page's own 3s in one line match to a pixel
 // ("0.705" against "0.703"), or read a Z-score of 0.2 that only an unsure re-read and a third
-// reading (its 0 dropped) confirm. Every date,
+// reading (its 0 dropped) confirm, or read a small sans face's header year 2023 as 2025, its 3
+// like none of the page's 5s and like its one 3. Every date,
 // percentage and density is read right or left unreadable, never read as another, and no
 // value as a label; the cells a second reading or the ink can tell are read right.
 TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_another) {
@@ -146,7 +147,8 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"change_read_as_label", {}},
       {"risk_point_in_one", {"11.3%", "3.0%"}},
       {"glyph_exact_in_one_line", {"0.531", "0.703", "-1.3"}},
-      {"unsure_reread_agrees", {"0.2"}}};
+      {"unsure_reread_agrees", {"0.2"}},
+      {"date_three_like_one_three", {}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     for (const truth_cell& want : read_truth(name)) {
