@@ -135,9 +135,25 @@ std::string number_look_alikes(const std::string& text) {
   return out;
 }
 
+// `text` with its glyph characters (all but signs and points) replaced, in order, by `chars`
+// ("-8.819" with "0819" is "-0.819").
+std::string with_glyph_chars(std::string text, const std::string& chars) {
+  std::size_t k = 0;
+  for (char& c : text) {
+    if (c != '-' && c != '.' && k < chars.size()) c = chars[k++];
+  }
+  return text;
+}
+
 // What an undecidable number cell becomes: a line kept in its place (so that the cell lookup
 // finds it rather than the neighbouring cell) whose text no number can be made of.
 constexpr const char* unreadable_text = "?";
+
+// A date left unreadable, with a confidence the extraction keeps, so that it holds its place.
+void leave_unreadable(ocr_line& line) {
+  line.text = unreadable_text;
+  line.confidence = std::max(line.confidence, 0.1);
+}
 
 // A word that is a date: "01/27/2023", "2023-01-27", "27.01.2023".
 const dxa::regex& date_word() {
@@ -943,11 +959,7 @@ class tesseract_engine final : public ocr_engine {
       }
       const std::string named = digits_by_glyph_labels(gray, lines[i], i, *glyphs);
       if (!named.empty() && named != read) {
-        std::string fixed = lines[i].text;
-        std::size_t k = 0;
-        for (char& c : fixed) {
-          if (c != '-' && c != '.' && k < named.size()) c = named[k++];
-        }
+        const std::string fixed = with_glyph_chars(lines[i].text, named);
         note_decision(("page glyph names show '" + fixed + "'").c_str(), lines[i].text,
                       lines[i].box[0].x, lines[i].box[0].y);
         lines[i].text = fixed;
@@ -985,11 +997,7 @@ class tesseract_engine final : public ocr_engine {
       // reads them all so, and the misread would vouch for itself.)
       if (!glyphs) glyphs = page_glyphs(gray, lines, {});
       const std::string seen = date_digits_by_page_glyphs(gray, word, i, *glyphs);
-      std::string fixed = w.text;
-      std::size_t k = 0;
-      for (char& c : fixed) {
-        if (c != '-' && c != '.' && k < seen.size()) c = seen[k++];
-      }
+      const std::string fixed = with_glyph_chars(w.text, seen);
       if (seen.empty() || fixed == w.text) continue;
       note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
       if (fixed.find('?') == std::string::npos) {
@@ -997,10 +1005,7 @@ class tesseract_engine final : public ocr_engine {
       } else if (trim(lines[i].text) == w.text) {
         // A digit in doubt: a column's dates go together, as the previous exam's date would
         // come from the next row (or the scan date from the one before).
-        for (std::size_t k : date_column(lines, i)) {
-          lines[k].text = unreadable_text;
-          lines[k].confidence = std::max(lines[k].confidence, 0.1);
-        }
+        for (std::size_t k : date_column(lines, i)) leave_unreadable(lines[k]);
       } else {
         lines[i].text.replace(at, w.text.size(), unreadable_text);  // a header's date alone
       }
@@ -1154,8 +1159,7 @@ class tesseract_engine final : public ocr_engine {
       for (std::size_t k : column) {
         note_decision("a date of its column unreadable", lines[k].text, lines[k].box[0].x,
                       lines[k].box[0].y);
-        lines[k].text = unreadable_text;
-        lines[k].confidence = std::max(lines[k].confidence, 0.1);
+        leave_unreadable(lines[k]);
       }
     }
     for (std::size_t k = 0; k < cells; ++k) page_lines[k] = lines[k];

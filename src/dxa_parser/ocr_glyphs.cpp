@@ -274,6 +274,7 @@ struct digit_likeness {
 };
 
 constexpr double close_glyph = 0.2;  // a distance at which two glyphs are the same digit
+constexpr double exact_glyph = 0.02;  // one at which they are the same to a pixel
 constexpr std::size_t npos_source = static_cast<std::size_t>(-1);  // no line set aside
 
 digit_likeness likeness_to_page(const glyph_mask& glyph, const std::vector<glyph_mask>& page,
@@ -323,9 +324,8 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
   // A close match to one and clearly none to the other: the page's own glyphs may be misread
   // too (a serif 5 read as a 9 everywhere), and then both match and nothing is told.
   // (One line is enough where the glyph is its glyph to a pixel.)
-  constexpr double exact = 0.02;
   auto shown = [&](const std::vector<std::size_t>& close, double best) {
-    return close.size() >= 2 || (close.size() == 1 && best <= exact);
+    return close.size() >= 2 || (close.size() == 1 && best <= exact_glyph);
   };
   if (shown(close_a, best_a) && best_b >= best_a + margin) return a;
   if (shown(close_b, best_b) && best_a >= best_b + margin) return b;
@@ -347,7 +347,7 @@ char digit_shown(const blob& glyph, char own, std::size_t source,
   // (A glyph the same to a pixel as the page's glyphs of another digit in three lines or more
   // is that digit, though the page shows none of its own at its size: "-1.4" for -1.1, whose
   // 1 is no 4's width.)
-  const bool own_shown = like.best[d] < 1 || (like.best[nearest] <= 0.02 &&
+  const bool own_shown = like.best[d] < 1 || (like.best[nearest] <= exact_glyph &&
                                               like.close_lines[nearest] >= 3);
   if (nearest != d && like.close_lines[nearest] >= 2 && own_shown &&
       like.best[d] >= like.best[nearest] + margin) {
@@ -476,7 +476,7 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
   if (!ink || ink->glyphs.size() != chars.size()) return "";
   // Glyphs this alike are one shape (a digit at another sub-pixel place differs by a pixel or
   // two); `margin`: how much nearer one shape must be than another to tell.
-  constexpr double exact_shape = 0.02, same_shape = 0.1, near_shape = 0.15, margin = 0.15;
+  constexpr double same_shape = 0.1, near_shape = 0.15, margin = 0.15;
   // Whether a page glyph's shape is also named `other`, in another line.
   auto named_also = [&](const glyph_mask& m, char other) {
     return std::any_of(page_glyphs.begin(), page_glyphs.end(), [&](const glyph_mask& o) {
@@ -496,7 +496,7 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
       if (e != own - '0' && (o < 0 || like.best[e] < like.best[o])) o = e;
     }
     // (A face whose 0s are read as 8s, 6s and 9s by turns names few of them 0.)
-    if (like.best[o] > (like.close_lines[o] >= 2 ? same_shape : exact_shape) ||
+    if (like.best[o] > (like.close_lines[o] >= 2 ? same_shape : exact_glyph) ||
         like.close_lines[o] < 1) {
       continue;
     }
