@@ -66,10 +66,14 @@ bool looks_like_garbled_number(const std::string& text) {
   // And a score's 0 read as a round letter, with its point lost ("O5" for -0.5). (A longer
   // one, "O914", has the misshapen cells' larger re-reads.)
   static const dxa::regex round_zero(R"(^[-~]?[OoQD][0-9]{1,2}%?$)");
+  // And a serif 1 read as a bracket ("1]" for 1.1, its point lost too).
+  static const dxa::regex bracket_one(R"(^(?=.*[\]\[])[-~]?[0-9\]\[]+(?:[.,][0-9\]\[]+)?%?$)");
+  // And digits about an L, a serif "1." merged ("7L3" for 71.3).
+  static const dxa::regex inner_one(R"(^-?[0-9]{1,2}L\.?[0-9]$)");
   // (Letters alone stand for digits too where a sign and a point show a number: "-L.l".)
   return text.size() <= 12 &&
          (signed_letters.search(text) || bracketed.search(text) || lettered.search(text) ||
-          round_zero.search(text)) &&
+          round_zero.search(text) || bracket_one.search(text) || inner_one.search(text)) &&
          (text.find_first_of("0123456789") != std::string::npos ||
           (signed_letters.search(text) && text.find('.') != std::string::npos));
 }
@@ -106,6 +110,19 @@ std::size_t one_digit_apart(const std::string& a, const std::string& b) {
   return at;
 }
 
+// Whether `longer` is `shorter` with one digit more, the rest alike.
+bool one_digit_more(const std::string& longer, const std::string& shorter) {
+  if (longer.size() != shorter.size() + 1) return false;
+  for (std::size_t k = 0; k < longer.size(); ++k) {
+    if (longer[k] >= '0' && longer[k] <= '9' &&
+        longer.compare(0, k, shorter, 0, k) == 0 &&
+        longer.compare(k + 1, std::string::npos, shorter, k, std::string::npos) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether a text starts with a mark that the page pass makes of a minus sign.
 bool starts_with_minus(const std::string& text) {
   static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~])");
@@ -113,23 +130,23 @@ bool starts_with_minus(const std::string& text) {
 }
 
 // A one-decimal number whose "1." (or its 1 alone) the page pass read as an L ("-L5", "-L.5"
-// for -1.5).
+// for -1.5; "7L3" for an age of 71.3).
 const dxa::regex& serif_one_point() {
-  static const dxa::regex pattern(R"(^(-?)L\.?([0-9])$)");
+  static const dxa::regex pattern(R"(^(-?[0-9]{0,2})L\.?([0-9])$)");
   return pattern;
 }
 
 // A reading with the whole model, its letter look-alikes of digits taken for the digits when
 // that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
 std::string number_look_alikes(const std::string& text) {
-  static const dxa::regex shape(R"(^-?[0-9OoQD@lI|]+(?:\.[0-9OoQD@lI|]+)?%?$)");
+  static const dxa::regex shape(R"(^-?[0-9OoQD@lI|\]\[]+(?:\.[0-9OoQD@lI|\]\[]+)?%?$)");
   // (A serif 1 reads as an L too, "L.OL7"; with a point only, so that no "L1" is a number.)
   static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
   if (!shape.search(text) && !shape_l.search(text)) return text;
   std::string out;
   for (char c : text) {
     if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
-    else if (c == 'l' || c == 'I' || c == 'L' || c == '|') out += '1';
+    else if (c == 'l' || c == 'I' || c == 'L' || c == '|' || c == ']' || c == '[') out += '1';
     else out += c;
   }
   return out;
@@ -418,6 +435,12 @@ class tesseract_engine final : public ocr_engine {
       }
       if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
+      if (sign_against_its_percentage(lines, i)) {
+        give_up(lines[i], "a score's sign against its row's percentage");
+      }
+      if (change_against_densities(lines, i)) {
+        give_up(lines[i], "a change's sign against the densities");
+      }
       if (options_.check_glyphs && is_full_date(trim(lines[i].text)) &&
           glyph_left_of_line(page.native.get(), lines[i], left_limit(lines, i, page.rules))) {
         give_up(lines[i], "a glyph left of the date that its text lacks");
@@ -440,6 +463,24 @@ class tesseract_engine final : public ocr_engine {
   // shape replaces it, else it is unreadable rather than silently wrong. A percentage left
   // unreadable takes its column with it: the risk value would otherwise be taken from the
   // next percentage (the hip risk for the major one).
+  // A number whose point no reading shows, in a column whose numbers all have `decimals`: the
+  // point goes where they have it ("-13" is "-1.3"), as the value rules would put it. The
+  // text is then as the table shows it, for a value cell the extraction matches as text (a
+  // forearm's "-1.3" taken for the "1/3" row's label) as for any other. A text with no more
+  // digits than that ("-1" for "-1.1") lost a digit, and is left as it is.
+  void put_point_back(ocr_line& line, const misshapen_number& m) {
+    static const dxa::regex pointless(R"(^(-?)([0-9]+)(%?)$)");
+    const auto found = pointless.first(std::string(trim(line.text)));
+    if (!found || m.decimals < 1) return;
+    const std::string digits = found->groups[2].value_or("");
+    const std::size_t whole = digits.size() - std::min<std::size_t>(digits.size(), m.decimals);
+    if (whole == 0) return;
+    note_decision("a lost point put back as the column shows it", line.text, line.box[0].x,
+                  line.box[0].y);
+    line.text = found->groups[1].value_or("") + digits.substr(0, whole) + "." +
+                digits.substr(whole) + found->groups[3].value_or("");
+  }
+
   void reread_misshapen(const prepared_page& page, std::vector<ocr_line>& lines) {
     const std::vector<misshapen_number> cells = find_misshapen_numbers(lines);
     if (cells.empty()) return;
@@ -475,6 +516,7 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (!fixed[c] && cells[c].point_lost) put_point_back(lines[cells[c].line], cells[c]);
       if (fixed[c] || cells[c].point_lost) continue;
       std::vector<std::size_t> blank{cells[c].line};
       if (cells[c].percent) blank.insert(blank.end(), cells[c].column.begin(), cells[c].column.end());
@@ -581,8 +623,10 @@ class tesseract_engine final : public ocr_engine {
       // "-L5": a serif 1 whose foot touches the decimal point reads as an L. In a column of
       // scores, with the re-read seeing a 1 there ("-15", "15"), it is "-1.5".
       if (const auto m = serif_one_point().first(line.text);
-          m && r.found && digits_of(r.text) == "1" + m->groups[2].value_or("") &&
-          in_score_column(lines, job.line)) {
+          m && r.found &&
+          digits_of(r.text) == digits_of(m->groups[1].value_or("")) + "1" +
+                                   m->groups[2].value_or("") &&
+          (in_score_column(lines, job.line) || number_column_decimals(lines, job.line) == 1)) {
         line.text = m->groups[1].value_or("") + "1." + m->groups[2].value_or("");
         notes[job.line].confirmed = true;
         continue;
@@ -1144,7 +1188,14 @@ class tesseract_engine final : public ocr_engine {
       const auto votes = tally(k);
       const bool page_alone = votes.size() == 1 && date_key(readings[k][0]) == votes[0].first &&
                               jobs[k].line < cells;
-      const bool majority = !votes.empty() && votes[0].second >= 2 &&
+      // A date that another reading shows with one digit more ("11/11/2023" against
+      // "1/11/2023") wins no vote: two touching 1s read as one fool both binarised readings
+      // alike, and the previous exam's date would be wrong.
+      const bool digit_lost = std::any_of(votes.begin() + std::min<std::size_t>(1, votes.size()),
+                                          votes.end(), [&](const auto& v) {
+                                            return one_digit_more(v.first, votes[0].first);
+                                          });
+      const bool majority = !votes.empty() && votes[0].second >= 2 && !digit_lost &&
                             (votes.size() == 1 || votes[1].second < votes[0].second);
       if (page_alone || majority) {
         stand(k, votes[0].first);

@@ -361,6 +361,13 @@ std::string date_misread_partners(char c) {
   return c == '3' ? "5" : c == '5' ? "39" : c == '9' ? "5" : "";
 }
 
+// The digits a date's digit may be in doubt with: those, and 6 and 8 light on dark. (Not
+// told apart by the nearest glyphs: a slashed 0 is read as a 6 or an 8 by turns, and the
+// page's 8s would make an 8 of it.)
+std::string date_doubt_partners(char c) {
+  return c == '6' ? "8" : c == '8' ? "6" : date_misread_partners(c);
+}
+
 // Whether a glyph is one character's alone: a digit the size (a pixel either way) of one of
 // the page's, or a slash (narrow, as tall as the digits). Two glyphs that touch are wider.
 // A misread glyph has the size of what it is, not of what it was read as. A few of the page's
@@ -468,12 +475,15 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
   return out;
 }
 
-std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t source,
-                                  const std::vector<glyph_mask>& page_glyphs) {
-  const std::string chars = glyph_chars_of(line.text);
-  if (chars.empty()) return "";
-  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
-  if (!ink || ink->glyphs.size() != chars.size()) return "";
+// The digit a glyph read as `own` is, told by the page's glyph names where the engine names
+// its shape two ways (see `digits_by_glyph_labels`); `own` where they do not tell.
+// `doubt`, when given, is set to the other digit when the shape is named two ways and the
+// page shows each of the two digits as another shape of its own, so that the names cannot
+// tell; to 0 otherwise.
+char digit_by_glyph_labels(const glyph_mask& g, char own, std::size_t source,
+                           const std::vector<glyph_mask>& page_glyphs,
+                           char* doubt = nullptr) {
+  if (doubt) *doubt = 0;
   // Glyphs this alike are one shape (a digit at another sub-pixel place differs by a pixel or
   // two); `margin`: how much nearer one shape must be than another to tell.
   constexpr double same_shape = 0.1, near_shape = 0.15, margin = 0.15;
@@ -483,44 +493,53 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
       return o.digit == other && o.source != m.source && mask_distance(m, o) <= near_shape;
     });
   };
+  const digit_likeness like = likeness_to_page(g, page_glyphs, source);
+  // The nearest other digit, the same shape in two lines or more (or to a pixel in one),
+  // and no third one near.
+  int o = -1;
+  for (int e = 0; e < 10; ++e) {
+    if (e != own - '0' && (o < 0 || like.best[e] < like.best[o])) o = e;
+  }
+  // (A face whose 0s are read as 8s, 6s and 9s by turns names few of them 0.)
+  if (like.best[o] > (like.close_lines[o] >= 2 ? same_shape : exact_glyph) ||
+      like.close_lines[o] < 1) {
+    return own;
+  }
+  const char other = static_cast<char>('0' + o);
+  for (int e = 0; e < 10; ++e) {
+    if (e != o && e != own - '0' && like.best[e] < like.best[o] + margin) return own;
+  }
+  // The page's glyphs of its own digit that are never named `other` are a shape clearly
+  // unlike it; those of `other` never named its own digit show no shape but this one.
+  double own_apart = 1;
+  bool other_apart = false;
+  for (const glyph_mask& m : page_glyphs) {
+    if (m.source == source) continue;
+    if (m.digit == own && !named_also(m, other)) {
+      own_apart = std::min(own_apart, mask_distance(g, m));
+    } else if (m.digit == other && !named_also(m, own)) {
+      // (Glyphs of another size are of another face or size: distance 1.)
+      const double distance = mask_distance(g, m);
+      other_apart = other_apart || (distance < 1 && distance >= like.best[o] + margin);
+    }
+  }
+  const bool own_elsewhere = own_apart < 1 && own_apart >= like.best[o] + margin;
+  // (Each digit shown elsewhere as a shape of its own: the shape is either, or a third face's.)
+  if (doubt && own_elsewhere && other_apart) *doubt = other;
+  return own_elsewhere && !other_apart ? other : own;
+}
+
+std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t source,
+                                   const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty()) return "";
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return "";
   std::string out = chars;
   for (std::size_t k = 0; k < chars.size(); ++k) {
-    const char own = chars[k];
-    if (own < '0' || own > '9') continue;
-    const glyph_mask g = mask_of(ink->glyphs[k], '?', source);
-    const digit_likeness like = likeness_to_page(g, page_glyphs, source);
-    // The nearest other digit, the same shape in two lines or more (or to a pixel in one),
-    // and no third one near.
-    int o = -1;
-    for (int e = 0; e < 10; ++e) {
-      if (e != own - '0' && (o < 0 || like.best[e] < like.best[o])) o = e;
-    }
-    // (A face whose 0s are read as 8s, 6s and 9s by turns names few of them 0.)
-    if (like.best[o] > (like.close_lines[o] >= 2 ? same_shape : exact_glyph) ||
-        like.close_lines[o] < 1) {
-      continue;
-    }
-    const char other = static_cast<char>('0' + o);
-    bool alone = true;
-    for (int e = 0; e < 10; ++e) {
-      alone = alone && (e == o || e == own - '0' || like.best[e] >= like.best[o] + margin);
-    }
-    if (!alone) continue;
-    // The page's glyphs of its own digit that are never named `other` are a shape clearly
-    // unlike it; those of `other` never named its own digit show no shape but this one.
-    double own_apart = 1;
-    bool other_apart = false;
-    for (const glyph_mask& m : page_glyphs) {
-      if (m.source == source) continue;
-      if (m.digit == own && !named_also(m, other)) {
-        own_apart = std::min(own_apart, mask_distance(g, m));
-      } else if (m.digit == other && !named_also(m, own)) {
-        // (Glyphs of another size are of another face or size: distance 1.)
-        const double distance = mask_distance(g, m);
-        other_apart = other_apart || (distance < 1 && distance >= like.best[o] + margin);
-      }
-    }
-    if (own_apart < 1 && own_apart >= like.best[o] + margin && !other_apart) out[k] = other;
+    if (chars[k] < '0' || chars[k] > '9') continue;
+    out[k] = digit_by_glyph_labels(mask_of(ink->glyphs[k], '?', source), chars[k], source,
+                                   page_glyphs);
   }
   return out;
 }
@@ -561,7 +580,7 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     cuts = rights_of_touching_pair(ink->glyphs[blobs - 1 - from_right], chars[cut_at - 1],
                                    chars[cut_at], ink->gh, page_glyphs);
   }
-  const auto shown_by = [&](const blob& g, char own) {
+  const auto by_partners = [&](const blob& g, char own) {
     const std::string partners = date_misread_partners(own);
     if (partners.empty()) return own;
     const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
@@ -584,6 +603,18 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
       return '?';
     }
     return own;
+  };
+  const bool whole = is_full_date(line.text);
+  const auto shown_by = [&](const blob& g, char own) {
+    const char shown = by_partners(g, own);
+    if (shown != own) return shown;
+    // A shape the engine names two ways, each of the two partners shown elsewhere as another
+    // shape of its own: in doubt. (The names are not taken as the digit: a slashed 0 is
+    // named 6 and 8 by turns. Nor is a date read as none in doubt: its readings vote.)
+    char doubt = 0;
+    digit_by_glyph_labels(mask_of(g, '?', source), own, source, page_glyphs, &doubt);
+    const std::string partners = date_doubt_partners(own);
+    return doubt != 0 && partners.find(doubt) != std::string::npos && whole ? '?' : own;
   };
   std::string out = chars;
   for (std::size_t k = 0; k < n; ++k) {

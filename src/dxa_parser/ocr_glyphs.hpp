@@ -99,7 +99,10 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
 // small sizes ("/2" one blob); those that stand alone, a digit of its own digit's size or a
 // slash, are matched from either end. A 3, 5 or 9 like none of the page's glyphs of its digit
 // at its size (none within 0.2) and nearest the other's, within 0.2 in a line, is '?': in
-// doubt. Empty when the line is no date or its ink has more glyphs than the text.
+// doubt. 6 and 8 are partners too (light on dark). In a whole date, a digit whose shape the
+// engine names as its partner too, elsewhere on the page (the misread vouching for itself),
+// where the page shows each of the two as another shape of its own, is '?' as well.
+// Empty when the line is no date or its ink has more glyphs than the text.
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                        const std::vector<glyph_mask>& page_glyphs);
 

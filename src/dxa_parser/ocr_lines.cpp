@@ -490,26 +490,45 @@ int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
   return first;
 }
 
-bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
-  // (The unit may share the name's line, as misread as the engine reads it: "Area (cn)".)
-  static const regex unused(
-      R"(^(?:(?:Area|BMC|PR|AM|YA) ?(?:\(\S{1,4}\))?|\(cm\S?\)|\(g\)|\(%\)|(?:YA|AM) ?%)$)");
+namespace {
+
+// The lines above line `i` in its column, whose bottom is within `reach` of its heights,
+// nearest first: text lines alone (no number, none unreadable), or, with `cells`, every line.
+// Without `cells`, the first is its column's header, a stacked header's upper line after it.
+// A line counts as above when its bottom is (or, with `overlap`, its centre is).
+std::vector<const ocr_line*> headers_above(const std::vector<ocr_line>& lines, std::size_t i,
+                                           bool cells = false, double reach = 12,
+                                           bool overlap = false) {
   const ocr_line& c = lines[i];
   const double left = c.box[0].x, right = c.box[2].x, top = c.box[0].y;
   const double h = std::max(1.0, c.box[2].y - top);
   const double centre = (left + right) / 2;
-  const ocr_line* header = nullptr;
+  std::vector<const ocr_line*> headers;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ocr_line& n = lines[k];
     bool percent = false;
-    if (k == i || n.box[2].y > top || n.box[2].y < top - 12 * h) continue;
-    if (n.text == "?" || number_decimals(n.text, &percent) >= 0) continue;
+    const double bottom = overlap ? (n.box[0].y + n.box[2].y) / 2 : n.box[2].y;
+    if (k == i || bottom > top || n.box[2].y < top - reach * h) continue;
+    if (!cells && (n.text == "?" || number_decimals(n.text, &percent) >= 0)) continue;
     const double n_centre = (n.box[0].x + n.box[2].x) / 2;
     const bool same_column = (centre >= n.box[0].x && centre <= n.box[2].x) ||
                              (n_centre >= left && n_centre <= right);
-    if (same_column && (!header || n.box[2].y > header->box[2].y)) header = &n;
+    if (same_column) headers.push_back(&n);
   }
-  return header && unused.search(trim(header->text));
+  std::stable_sort(headers.begin(), headers.end(), [](const ocr_line* a, const ocr_line* b) {
+    return a->box[2].y > b->box[2].y;
+  });
+  return headers;
+}
+
+}  // namespace
+
+bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  // (The unit may share the name's line, as misread as the engine reads it: "Area (cn)".)
+  static const regex unused(
+      R"(^(?:(?:Area|BMC|PR|AM|YA) ?(?:\(\S{1,4}\))?|\(cm\S?\)|\(g\)|\(%\)|(?:YA|AM) ?%)$)");
+  const std::vector<const ocr_line*> headers = headers_above(lines, i);
+  return !headers.empty() && unused.search(trim(headers.front()->text));
 }
 
 namespace {
@@ -540,6 +559,192 @@ bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i) {
     return number_decimals(text, &percent) >= 0;
   }
   return false;
+}
+
+namespace {
+
+// Which score a column's header names: 'T' for a T-score, 't' for the percentage of the
+// young-adult mean ("YA %", "Young-Adult (%)", Hologic's "PR (%)"), 'Z' for a Z-score, 'z' for
+// the percentage of the age-matched mean ("AM %", "Age-Matched"); 0 for none. A stacked
+// header's unit line "(%)" is passed over for the name above it.
+// The header of line `i`'s column however far down the table it sits: the column is climbed
+// cell by cell (each at most a few rows above the last) up to its first text line; that line
+// and the text line just above it, nearest first.
+std::vector<const ocr_line*> header_of_column(const std::vector<ocr_line>& lines, std::size_t i) {
+  std::size_t at = i;
+  for (std::size_t step = 0; step < lines.size(); ++step) {
+    const std::vector<const ocr_line*> above = headers_above(lines, at, true, 5);
+    if (above.empty()) return {};
+    const ocr_line* next = above.front();
+    at = static_cast<std::size_t>(next - lines.data());
+    bool percent = false;
+    if (next->text == "?" || number_decimals(next->text, &percent) >= 0) continue;
+    std::vector<const ocr_line*> headers{next};
+    // (A stacked header's lines may be one box apiece that overlap.)
+    const std::vector<const ocr_line*> upper = headers_above(lines, at, true, 2, true);
+    if (!upper.empty()) headers.push_back(upper.front());
+    return headers;
+  }
+  return {};
+}
+
+char score_of_header(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex t_score(R"(^T ?-? ?Score)", true);
+  static const regex z_score(R"(^Z ?-? ?Score)", true);
+  static const regex t_share(R"(^(?:YA\b|PR\b|Young))", true);
+  static const regex z_share(R"(^(?:AM\b|Age.?Matched))", true);
+  static const regex unit(R"(^\(%\)$)");
+  const std::vector<const ocr_line*> headers = header_of_column(lines, i);
+  for (std::size_t k = 0; k < headers.size(); ++k) {
+    const std::string text(trim(headers[k]->text));
+    if (t_score.search(text)) return 'T';
+    if (z_score.search(text)) return 'Z';
+    if (t_share.search(text)) return 't';
+    if (z_share.search(text)) return 'z';
+    if (!unit.search(text)) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex difference("diff", true);
+  const std::string text(trim(lines[i].text));
+  bool percent = false;
+  if (number_decimals(text, &percent) < 0 || percent) return false;
+  const double score = std::strtod(text.c_str(), nullptr);
+  if (score == 0) return false;
+  const char kind = score_of_header(lines, i);
+  if (kind != 'T' && kind != 'Z') return false;
+  const char share_kind = kind == 'T' ? 't' : 'z';
+  const ocr_line& c = lines[i];
+  const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
+  const ocr_line* nearest = nullptr;
+  double nearest_gap = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
+    if (k == i || overlap < 0.5 * h) continue;
+    // (A difference row holds the two sides' differences, all of them positive.)
+    if (difference.search(n.text)) return false;
+    const std::string value(trim(n.text));
+    if (number_decimals(value, &percent) != 0 || percent || value.front() == '-' ||
+        score_of_header(lines, k) != share_kind) {
+      continue;
+    }
+    const double gap = std::abs((n.box[0].x + n.box[2].x) / 2 - (c.box[0].x + c.box[2].x) / 2);
+    if (!nearest || gap < nearest_gap) {
+      nearest = &n;
+      nearest_gap = gap;
+    }
+  }
+  if (!nearest) return false;
+  const double share = std::strtod(std::string(trim(nearest->text)).c_str(), nullptr);
+  if (share < 40 || share > 200) return false;
+  return (score < 0 && share > 100) || (score > 0 && share < 100);
+}
+
+namespace {
+
+bool same_row(const ocr_line& a, const ocr_line& b) {
+  const double h = std::max(1.0, std::min(a.box[2].y - a.box[0].y, b.box[2].y - b.box[0].y));
+  return std::min(a.box[2].y, b.box[2].y) - std::max(a.box[0].y, b.box[0].y) >= 0.5 * h;
+}
+
+// The first line of a column's header (its cell-by-cell climb); null for none.
+const ocr_line* column_head(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::vector<const ocr_line*> headers = header_of_column(lines, i);
+  return headers.empty() ? nullptr : headers.front();
+}
+
+// Whether a column's header names it, on its first line or a stacked one above.
+bool header_says(const std::vector<ocr_line>& lines, std::size_t i, const regex& name) {
+  for (const ocr_line* h : header_of_column(lines, i)) {
+    if (name.search(h->text)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex previous("previous", true);
+  static const regex baseline("baseline", true);
+  static const regex density_header("BMD", true);
+  static const regex change_header("change", true);
+  const std::string text(trim(lines[i].text));
+  bool percent = false;
+  if (number_decimals(text, &percent) < 0) return false;
+  const double change = std::strtod(text.c_str(), nullptr);
+  const bool against_previous = header_says(lines, i, previous);
+  if (change == 0 || (!against_previous && !header_says(lines, i, baseline))) return false;
+  const ocr_line* change_head = column_head(lines, i);
+  // The row's density, and its column: the cells under the same header line, in order down.
+  auto is_density = [&](std::size_t k) {
+    const std::string t(trim(lines[k].text));
+    bool pct = false;
+    if (number_decimals(t, &pct) != 3 || pct) return false;
+    const double v = std::strtod(t.c_str(), nullptr);
+    return v >= 0.2 && v <= 2.5;
+  };
+  std::size_t density = lines.size();
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k != i && same_row(lines[k], lines[i]) && is_density(k) &&
+        header_says(lines, k, density_header) && !header_says(lines, k, change_header)) {
+      density = k;
+      break;
+    }
+  }
+  if (density == lines.size()) return false;
+  const ocr_line* density_head = column_head(lines, density);
+  // (Every cell of the column counts, however misread, lest a row be skipped; a footer line
+  // below the table, whose climb may end at the same header, does not.)
+  std::vector<std::size_t> column;  // top down
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string t(trim(lines[k].text));
+    if (&lines[k] != density_head && t.size() <= 8 && t.find(' ') == std::string::npos &&
+        column_head(lines, k) == density_head) {
+      column.push_back(k);
+    }
+  }
+  std::sort(column.begin(), column.end(),
+            [&](std::size_t a, std::size_t b) { return lines[a].box[0].y < lines[b].box[0].y; });
+  if (column.size() < 2) return false;
+  // The baseline's row shows no change: the end of the column whose row has no number under
+  // the change's header. Exactly one end must be so.
+  auto shows_change = [&](std::size_t row) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      bool pct = false;
+      if (same_row(lines[k], lines[row]) && column_head(lines, k) == change_head &&
+          number_decimals(std::string(trim(lines[k].text)), &pct) >= 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const bool top_shows = shows_change(column.front()), bottom_shows = shows_change(column.back());
+  if (top_shows == bottom_shows) return false;
+  const auto at = std::find(column.begin(), column.end(), density);
+  if (at == column.end()) return false;
+  const std::size_t here = static_cast<std::size_t>(at - column.begin());
+  std::size_t reference = 0;
+  if (!against_previous) {
+    reference = top_shows ? column.size() - 1 : 0;
+  } else if (top_shows) {
+    if (here + 1 >= column.size()) return false;
+    reference = here + 1;
+  } else {
+    if (here == 0) return false;
+    reference = here - 1;
+  }
+  if (reference == here || !is_density(column[reference])) return false;
+  const double now = std::strtod(std::string(trim(lines[density].text)).c_str(), nullptr);
+  const double then =
+      std::strtod(std::string(trim(lines[column[reference]].text)).c_str(), nullptr);
+  // (Three-decimal densities move a percentage by 0.15 at most in rounding.)
+  const double shown = (now - then) / then * 100;
+  return std::abs(shown) >= 0.3 && (shown < 0) != (change < 0);
 }
 
 bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {

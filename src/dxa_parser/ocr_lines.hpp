@@ -103,6 +103,21 @@ bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i);
 // is too short to be known as one of numbers.
 bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` is a T- or Z-score (by its column's header) whose sign its row's
+// percentage of the reference mean contradicts: below 0 with the young-adult ("YA %", "PR
+// (%)") or age-matched ("AM %") percentage over 100, or above 0 with it under 100. The two are
+// one measure on two scales; a faint minus sign lost or a mark read as one flips a score
+// ("1.4" for -1.4 beside "83"). Rows of left-right differences, whose values are all
+// positive, and percentages outside 40-200 tell nothing.
+bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Whether line `i` is a trend's change against the previous exam or the baseline (by its
+// column's header) whose sign the densities contradict: its row's density and the previous
+// row's (toward the baseline, the end row that shows no change) or the baseline's differ by
+// 0.3 % or more the other way. A change is worked out from the densities beside it; a lost
+// or phantom minus sign is seen there.
+bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` is a percentage in a column of two numbers or more none of which is one:
 // its percent sign is misread digits ("0.7%" for 0.756, the 56 read as one glyph).
 bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -126,13 +127,24 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // readings to two on a small serif 3 or 5 that the page's own 3s in one line match to a pixel
 // ("0.705" against "0.703"), or read a Z-score of 0.2 that only an unsure re-read and a third
 // reading (its 0 dropped) confirm, or read a small sans face's header year 2023 as 2025, its 3
-// like none of the page's 5s and like its one 3. Every date,
-// percentage and density is read right or left unreadable, never read as another, and no
-// value as a label; the cells a second reading or the ink can tell are read right.
+// like none of the page's 5s and like its one 3, or lost the faint minus signs of T-scores
+// drawn in colour ("14" for -1.4, its row's young-adult percentage 83), or read a trend date's
+// two touching 1s as one ("1/11/2023" in both binarised readings), or read a serif "1.1" as
+// "1]", or an age's "1." as an L ("7L3", taken for a row label), or a forearm's Z-score
+// "-1.3", which the extraction takes for the "1/3" row's label, as "-13" (its point merged
+// into the 1's foot and the 3; the column's other scores show where it goes). Every date,
+// percentage and
+// density is read right or left unreadable, never read as another, no score is read with
+// another sign or other digits, and no value as a label; the cells a second reading or the
+// ink can tell are read right.
 TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_another) {
   static const dxa::regex percent(R"(^-?[0-9]+(\.[0-9]+)?%$)");
   static const dxa::regex density(R"(^-?[0-9]\.[0-9]{3}$)");
   static const dxa::regex lumbar(R"(^L[1-5]$)");
+  static const dxa::regex score(R"(^-?[0-9]\.[0-9]$)");
+  // What the value rules would make a score of: its digits, whatever marks are among them
+  // ("1]" is a 1); a chart's tick keeps its mark ("1.4-"), and is no score.
+  static const dxa::regex score_like(R"(^-?[0-9][^-\s]{0,3}$)");
   const std::map<std::string, std::vector<std::string>> read_right = {
       {"unsure_score", {"-1.7"}},
       {"trend_date_short", {"9/20/2019", "9/26/2017", "12/4/2021"}},
@@ -148,10 +160,26 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"risk_point_in_one", {"11.3%", "3.0%"}},
       {"glyph_exact_in_one_line", {"0.531", "0.703", "-1.3"}},
       {"unsure_reread_agrees", {"0.2"}},
-      {"date_three_like_one_three", {}}};
+      {"date_three_like_one_three", {}},
+      {"sign_lost_in_colour", {}},
+      {"date_ones_touching", {}},
+      {"one_read_as_bracket", {}},
+      {"age_one_point_as_l", {"71.3"}},
+      {"forearm_value_read_pointless", {"-1.3", "0.583", "-1.9"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
-    for (const truth_cell& want : read_truth(name)) {
+    const std::vector<truth_cell> truth = read_truth(name);
+    // (A chart's tick labels, "0.4 0.6 0.8", are no scores: the drawn cells tell which.)
+    std::vector<ocr_line> drawn;
+    for (const truth_cell& c : truth) {
+      const double half = 3.0 * static_cast<double>(c.text.size());
+      drawn.push_back({{ocr_point{c.cx - half, c.cy - 5}, ocr_point{c.cx + half, c.cy - 5},
+                        ocr_point{c.cx + half, c.cy + 5}, ocr_point{c.cx - half, c.cy + 5}},
+                       c.text, 1.0});
+    }
+    const std::vector<bool> ticks = axis_ticks(drawn);
+    for (std::size_t t = 0; t < truth.size(); ++t) {
+      const truth_cell& want = truth[t];
       const ocr_line* found = line_at(lines, want, 4);
       const bool must = std::find(must_read.begin(), must_read.end(), want.text) !=
                         must_read.end();
@@ -161,6 +189,18 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
         EXPECT_GE(found->confidence, 0.1) << name << ": " << want.text;
       } else if (found && found->confidence >= 0.1 && lumbar.search(found->text)) {
         ADD_FAILURE() << name << ": " << want.text << " read as the label " << found->text;
+      } else if (found && found->confidence >= 0.1 && score.search(want.text) && !ticks[t] &&
+                 score_like.search(found->text)) {
+        auto digits = [](const std::string& text) {
+          std::string out;
+          for (char c : text) {
+            if (std::isdigit(static_cast<unsigned char>(c))) out += c;
+          }
+          return out;
+        };
+        EXPECT_TRUE(digits(want.text) == digits(found->text) &&
+                    want.text.starts_with('-') == found->text.starts_with('-'))
+            << name << ": " << want.text << " read as " << found->text;
       } else if (found && found->confidence >= 0.1 && found->text != "?" &&
                  (is_full_date(found->text) || percent.search(found->text) ||
                   density.search(found->text))) {
@@ -190,6 +230,24 @@ TEST_F(ocr_engine_test, a_doubtful_header_date_no_reading_confirms_is_left_unrea
     EXPECT_EQ(*m->groups[0], "09/23/2016") << header->text;
   } else {
     EXPECT_EQ(header->text, "Scan Date: ?");
+  }
+}
+
+// A light-on-dark serif face whose 8s the page pass reads as 6s as often as not ("12.64" for
+// 12.84): a header's "06/23/2018 14:28:28" was read "06/23/2016". The page names that shape
+// 6 and 8, and shows a 6 and an 8 of other shapes too: the year is read right or left
+// unreadable.
+TEST_F(ocr_engine_test, a_header_dates_digit_the_page_names_two_ways_is_told_by_the_names) {
+  static const dxa::regex date(R"([0-9]{1,2}/[0-9]{1,2}/[0-9]{4})");
+  const auto lines = read("header_date_eight_as_six");
+  const auto header = std::find_if(lines.begin(), lines.end(), [](const ocr_line& l) {
+    return l.box[0].y > 135 && l.box[2].y < 160 && l.box[0].x > 340 && l.box[0].x < 380;
+  });
+  ASSERT_NE(header, lines.end());
+  if (const auto m = date.first(header->text)) {
+    EXPECT_EQ(*m->groups[0], "06/23/2018") << header->text;
+  } else {
+    EXPECT_NE(header->text.find('?'), std::string::npos) << header->text;
   }
 }
 

@@ -245,6 +245,97 @@ TEST(ocr_lines, cells_under_area_bmc_and_percent_headers_are_in_unused_columns) 
   EXPECT_FALSE(in_unused_column(stacked, 2));
 }
 
+TEST(ocr_lines, a_score_whose_sign_its_rows_percentage_contradicts_is_found) {
+  // A GE-style table: density, YA %, T-score, AM %, Z-score.
+  const std::vector<std::vector<std::string>> rows = {
+      {"BMD", "YA %", "T-score", "AM %", "Z-score"},
+      {"0.828", "83", "14", "94", "-05"},       // the T-score's minus lost
+      {"0.972", "97", "-0.2", "110", "0.8"},    // both agree
+      {"0.144", "14", "1.2", "16", "1.3"},      // a difference row: all positive
+      {"1.013", "101", "-0.1", "111", "0.9"},   // a minus read where none is
+      {"0.911", "100", "0.0", "99", "-0.1"},    // 0 and 100 contradict nothing
+      {"0.900", "90", "-0.8", "?", "0.2"},      // no percentage to go by
+      {"0.868", "87", "1.1", "92", "-0.7"}};    // far below the header
+  std::vector<ocr_line> ge;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      ge.push_back(cell_at(rows[r][c], 100 + 60.0 * static_cast<double>(c), static_cast<int>(r)));
+    }
+  }
+  ge.push_back(cell_at("Neck Diff.", 10, 3, 50));
+  auto at = [&](std::size_t r, std::size_t c) { return r * 5 + c; };
+  struct case_t {
+    std::size_t row, column;
+    bool against;
+  };
+  for (const case_t& c : {case_t{1, 2, true}, case_t{1, 4, false}, case_t{2, 2, false},
+                          case_t{2, 4, false}, case_t{3, 2, false}, case_t{3, 4, false},
+                          case_t{4, 2, true}, case_t{4, 4, false}, case_t{5, 2, false},
+                          case_t{5, 4, false}, case_t{6, 4, false}, case_t{7, 2, true},
+                          case_t{7, 4, false}, case_t{1, 1, false}, case_t{1, 3, false}}) {
+    EXPECT_EQ(sign_against_its_percentage(ge, at(c.row, c.column)), c.against)
+        << ge[at(c.row, c.column)].text;
+  }
+  // A Hologic-style table: stacked "PR" / "(%)" headers right of each score.
+  const std::vector<ocr_line> hologic = {
+      cell_at("PR", 280, 0),   cell_at("AM", 400, 0),
+      cell_at("T-Score", 220, 1), cell_at("(%)", 280, 1), cell_at("Z - Score", 340, 1),
+      cell_at("(%)", 400, 1),
+      cell_at("1.2", 220, 2),  cell_at("85", 280, 2), cell_at("0.3", 340, 2),
+      cell_at("104", 400, 2),
+      cell_at("-2.0", 220, 3), cell_at("30", 280, 3), cell_at("-1.1", 340, 3),
+      cell_at("102", 400, 3)};
+  EXPECT_TRUE(sign_against_its_percentage(hologic, 6));
+  EXPECT_FALSE(sign_against_its_percentage(hologic, 8));
+  EXPECT_FALSE(sign_against_its_percentage(hologic, 10));  // 30 % is no percentage of a mean
+  EXPECT_TRUE(sign_against_its_percentage(hologic, 12));
+}
+
+TEST(ocr_lines, a_trend_change_whose_sign_the_densities_contradict_is_found) {
+  // Newest first, the baseline's row last with no change; then oldest first; then a change
+  // too small for its densities' rounding to tell; then a misread density between.
+  const std::vector<std::vector<std::string>> tables[] = {
+      {{"Scan Date", "BMD (g/cm2)", "Change vs Previous (%)", "Change vs Baseline (%)"},
+       {"5/22/2020", "0.831", "3.5", "5.3"},
+       {"6/8/2019", "0.803", "-1.8", "1.8"},  // 0.803 is up from 0.789
+       {"7/27/2017", "0.789", "", ""}},
+      {{"Measured", "BMD (g/cm2)", "BMD Change vs Previous (%)", "vs Baseline (%)"},
+       {"3/1/2016", "0.900", "", ""},
+       {"4/2/2018", "0.880", "-2.2", "-2.2"},
+       {"5/3/2020", "0.890", "-1.1", "-1.1"}},  // up from 0.880, down from 0.900
+      {{"Scan Date", "BMD", "Change vs Previous (%)", "Change vs Baseline (%)"},
+       {"1/1/2021", "0.801", "-0.1", "-0.1"},
+       {"1/1/2019", "0.800", "", ""}},
+      // The previous row's density misread ("0832"): no row beyond it is taken instead.
+      {{"Scan Date", "BMD (g/cm2)", "Change vs Previous (%)", "Change vs Baseline (%)"},
+       {"11/7/2024", "0.829", "-0.4", "4.1"},
+       {"5/20/2023", "0832", "4.5", "4.5"},
+       {"12/26/2021", "0.796", "", ""}}};
+  struct case_t {
+    std::size_t table, row, column;
+    bool against;
+  };
+  const case_t cases[] = {{0, 1, 2, false}, {0, 1, 3, false}, {0, 2, 2, true},
+                          {0, 2, 3, false}, {1, 2, 2, false}, {1, 3, 2, true},
+                          {1, 3, 3, false}, {2, 1, 2, false}, {2, 1, 3, false},
+                          {3, 1, 2, false}, {3, 1, 3, false}};
+  for (const case_t& c : cases) {
+    std::vector<ocr_line> lines;
+    std::size_t at = 0;
+    const auto& table = tables[c.table];
+    for (std::size_t r = 0; r < table.size(); ++r) {
+      for (std::size_t k = 0; k < table[r].size(); ++k) {
+        if (table[r][k].empty()) continue;
+        if (r == c.row && k == c.column) at = lines.size();
+        lines.push_back(cell_at(table[r][k], 100 + 80.0 * static_cast<double>(k),
+                                static_cast<int>(r), 40));
+      }
+    }
+    EXPECT_EQ(change_against_densities(lines, at), c.against)
+        << "table " << c.table << " row " << c.row << ": " << lines[at].text;
+  }
+}
+
 TEST(ocr_lines, a_patient_details_value_is_known_by_its_label) {
   const std::vector<ocr_line> header = {
       cell_at("Height:", 10, 0), cell_at("159.0cm", 60, 0), cell_at("Patient ID:", 120, 0, 50),
