@@ -55,11 +55,12 @@ bool looks_numeric(const std::string& text) {
 
 // A number whose digits the page pass read partly as letters ("-L5" for -1.5): a minus-like
 // sign first, so no row label ("L1") is taken for one.
-// So is a number with a bracket among its digits ("4).2": a minus sign and a 0 read as one).
+// So is a number with a bracket among its digits ("4).2": a minus sign and a 0 read as one;
+// "+4).8", a plus sign and a 0, which the value rules would read as 4.8).
 bool looks_like_garbled_number(const std::string& text) {
   static const dxa::regex signed_letters(
       R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
-  static const dxa::regex bracketed(R"(^[-~]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
+  static const dxa::regex bracketed(R"(^[-~+]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
   // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851, "@.922").
   static const dxa::regex lettered(
       R"(^(?=.*[QODSIlLBZo|@])[0-9QODSIlLBZo|@]+[.,][0-9QODSIlLBZo|@]+$)");
@@ -422,16 +423,15 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (is_impossible_risk(lines, i)) {
-        const std::string pointed = risk_with_its_point(lines, i);
-        if (!pointed.empty() && options_.check_glyphs &&
-            !ink_shows_more_digits(page.native.get(), lines[i])) {
-          note_decision("a risk's point lost, put back as the page's other risks show it",
-                        lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
-          lines[i].text = pointed;
-        } else {
-          give_up(lines[i], "a fracture risk of 100 % or more");
-        }
+      // (A whole risk of two digits may be one: "99%" for 9.9 % beside "2.1%" is not.)
+      const std::string pointed = risk_with_its_point(lines, i);
+      if (!pointed.empty() && options_.check_glyphs &&
+          !ink_shows_more_digits(page.native.get(), lines[i])) {
+        note_decision("a risk's point lost, put back as the page's other risks show it",
+                      lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = pointed;
+      } else if (is_impossible_risk(lines, i)) {
+        give_up(lines[i], "a fracture risk of 100 % or more");
       }
       if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
@@ -515,8 +515,15 @@ class tesseract_engine final : public ocr_engine {
         }
       }
     }
+    // (Not a patient's age under a weight of one decimal, nor a chart's tick, nor a cell
+    // whose neighbours are another table's: a percentage above a column of scores.)
+    const std::vector<bool> ticks = axis_ticks(lines);
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (!fixed[c] && cells[c].point_lost) put_point_back(lines[cells[c].line], cells[c]);
+      if (!fixed[c] && cells[c].point_lost && !ticks[cells[c].line] &&
+          !is_patient_detail(lines, cells[c].line) &&
+          under_one_header(lines, cells[c].line, cells[c].column)) {
+        put_point_back(lines[cells[c].line], cells[c]);
+      }
       if (fixed[c] || cells[c].point_lost) continue;
       std::vector<std::size_t> blank{cells[c].line};
       if (cells[c].percent) blank.insert(blank.end(), cells[c].column.begin(), cells[c].column.end());

@@ -668,6 +668,13 @@ bool header_says(const std::vector<ocr_line>& lines, std::size_t i, const regex&
 
 }  // namespace
 
+bool under_one_header(const std::vector<ocr_line>& lines, std::size_t i,
+                      const std::vector<std::size_t>& others) {
+  const ocr_line* head = column_head(lines, i);
+  return head && std::all_of(others.begin(), others.end(),
+                             [&](std::size_t k) { return column_head(lines, k) == head; });
+}
+
 bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex previous("previous", true);
   static const regex baseline("baseline", true);
@@ -774,8 +781,8 @@ bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i) {
 }
 
 std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex three_digits(R"(^([0-9]{2})([0-9])\s?%$)");
-  const auto m = three_digits.first(trim(lines[i].text));
+  static const regex whole(R"(^([0-9]{1,2})([0-9])\s?%$)");
+  const auto m = whole.first(trim(lines[i].text));
   if (!m || !in_risk_row(lines, i)) return "";
   // The page's other risks, every one with one decimal.
   std::size_t others = 0;

@@ -118,6 +118,12 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
 // or phantom minus sign is seen there.
 bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` and the `others` sit under one header line: climbing each column cell by
+// cell up to its first text line reaches the same. (Two tables one above the other share
+// columns by position, not by header.)
+bool under_one_header(const std::vector<ocr_line>& lines, std::size_t i,
+                      const std::vector<std::size_t>& others);
+
 // Whether line `i` is a percentage in a column of two numbers or more none of which is one:
 // its percent sign is misread digits ("0.7%" for 0.756, the 56 read as one glyph).
 bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i);
@@ -127,11 +133,12 @@ bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i);
 // first digit is misread (a slashed or dotted 0 read as an 8, a 6 or a 9).
 bool is_impossible_density(const std::string& text);
 
-// The risk of line `i`, an impossible one of three digits ("113%"), with its point put back
-// ("11.3%") where the page's other fracture risks all show one decimal: a ten-year risk is
-// below 100 %, so the point was lost (into a serif 1's foot), and the page shows where it
-// stands. Empty when the line is no such risk or the page does not show that.
-// (The ink must show three digits, no more: the engine checks that.)
+// The risk of line `i`, a whole one of two or three digits ("113%", "99%"), with its point
+// put back ("11.3%", "9.9%") where the page's other fracture risks all show one decimal: the
+// tables show every risk so, and a ten-year risk is below 100 %, so the point was lost (into
+// a serif 1's foot, or the digit after it), and the page shows where it stands. Empty when
+// the line is no such risk or the page does not show that.
+// (The ink must show those digits, no more: the engine checks that.)
 std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether `text` is a whole date as the tables write them: day and month (either first, one

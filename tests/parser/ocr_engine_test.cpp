@@ -132,8 +132,9 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // two touching 1s as one ("1/11/2023" in both binarised readings), or read a serif "1.1" as
 // "1]", or an age's "1." as an L ("7L3", taken for a row label), or a forearm's Z-score
 // "-1.3", which the extraction takes for the "1/3" row's label, as "-13" (its point merged
-// into the 1's foot and the 3; the column's other scores show where it goes). Every date,
-// percentage and
+// into the 1's foot and the 3; the column's other scores show where it goes), or a Z-score
+// "+0.8" as "+4).8" (the plus sign merged into the 0), or a fracture risk of 9.9 % as "99%"
+// beside one of "2.1%". Every date, percentage and
 // density is read right or left unreadable, never read as another, no score is read with
 // another sign or other digits, and no value as a label; the cells a second reading or the
 // ink can tell are read right.
@@ -141,10 +142,10 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
   static const dxa::regex percent(R"(^-?[0-9]+(\.[0-9]+)?%$)");
   static const dxa::regex density(R"(^-?[0-9]\.[0-9]{3}$)");
   static const dxa::regex lumbar(R"(^L[1-5]$)");
-  static const dxa::regex score(R"(^-?[0-9]\.[0-9]$)");
+  static const dxa::regex score(R"(^[-+]?[0-9]\.[0-9]$)");
   // What the value rules would make a score of: its digits, whatever marks are among them
-  // ("1]" is a 1); a chart's tick keeps its mark ("1.4-"), and is no score.
-  static const dxa::regex score_like(R"(^-?[0-9][^-\s]{0,3}$)");
+  // ("1]" is a 1, "+4).8" is 4.8); a chart's tick keeps its mark ("1.4-"), and is no score.
+  static const dxa::regex score_like(R"(^[-+]?[0-9][^-\s]{0,4}$)");
   const std::map<std::string, std::vector<std::string>> read_right = {
       {"unsure_score", {"-1.7"}},
       {"trend_date_short", {"9/20/2019", "9/26/2017", "12/4/2021"}},
@@ -165,7 +166,9 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"date_ones_touching", {}},
       {"one_read_as_bracket", {}},
       {"age_one_point_as_l", {"71.3"}},
-      {"forearm_value_read_pointless", {"-1.3", "0.583", "-1.9"}}};
+      {"forearm_value_read_pointless", {"-1.3", "0.583", "-1.9"}},
+      {"plus_merged_into_zero", {}},
+      {"risk_point_lost_two_digits", {"9.9%", "2.1%"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     const std::vector<truth_cell> truth = read_truth(name);

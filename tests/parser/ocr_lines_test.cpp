@@ -336,6 +336,18 @@ TEST(ocr_lines, a_trend_change_whose_sign_the_densities_contradict_is_found) {
   }
 }
 
+TEST(ocr_lines, cells_share_a_header_only_within_one_table) {
+  // Two tables one above the other: the first's percentages sit over the second's scores.
+  const std::vector<ocr_line> page = {
+      cell_at("YA %", 100, 0), cell_at("81", 100, 1), cell_at("78", 100, 2),
+      cell_at("T-Score", 100, 4), cell_at("-2.3", 100, 5), cell_at("-2.0", 100, 6),
+      cell_at("-1.8", 100, 7)};
+  EXPECT_TRUE(under_one_header(page, 1, {2}));
+  EXPECT_TRUE(under_one_header(page, 4, {5, 6}));
+  EXPECT_FALSE(under_one_header(page, 2, {4, 5}));
+  EXPECT_FALSE(under_one_header(page, 0, {1}));  // a header has none above it
+}
+
 TEST(ocr_lines, a_patient_details_value_is_known_by_its_label) {
   const std::vector<ocr_line> header = {
       cell_at("Height:", 10, 0), cell_at("159.0cm", 60, 0), cell_at("Patient ID:", 120, 0, 50),
@@ -427,7 +439,13 @@ TEST(ocr_lines, an_impossible_risk_gets_its_point_back_where_the_other_risks_sho
         cell_at("Hip Fracture", 10, 1, 80), cell_at(c.other_risk, 600, 1)};
     EXPECT_EQ(risk_with_its_point(page, 1), c.restored) << c.other_risk;
   }
-  // Not in a risk row, or not three digits: nothing to put back.
+  // A whole risk of two digits beside one that shows its decimal lost its point too.
+  const std::vector<ocr_line> two = {
+      cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at("99%", 600, 0),
+      cell_at("Hip Fracture", 10, 1, 80), cell_at("2.1%", 600, 1)};
+  EXPECT_EQ(risk_with_its_point(two, 1), "9.9%");
+  EXPECT_EQ(risk_with_its_point(two, 3), "");
+  // Not in a risk row, or more than three digits: nothing to put back.
   const std::vector<ocr_line> page = {
       cell_at("Neck", 10, 0), cell_at("113%", 90, 0), cell_at("Hip Fracture", 10, 1, 80),
       cell_at("1034%", 600, 1), cell_at("FRAX risk", 10, 2, 60), cell_at("3.1%", 600, 2)};
