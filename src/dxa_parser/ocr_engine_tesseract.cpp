@@ -433,7 +433,20 @@ class tesseract_engine final : public ocr_engine {
       } else if (is_impossible_risk(lines, i)) {
         give_up(lines[i], "a fracture risk of 100 % or more");
       }
-      if (is_impossible_density(lines[i].text)) give_up(lines[i], "a density of 3 g/cm2 or more");
+      if (is_impossible_density(lines[i].text)) {
+        // A slashed 0 read as an 8 or a 6 where it leads a density: where the page's own 0s
+        // show it, and clearly not its glyphs of the digit read, it is the 0.
+        const std::string t(trim(lines[i].text));
+        if (options_.check_glyphs && t.front() != '-' &&
+            digit_by_page_glyphs(page.native.get(), lines[i], 0, '0', t.front(),
+                                 page_glyphs(page.native.get(), lines, {i})) == '0') {
+          note_decision("a density's first digit the page's 0s show", lines[i].text,
+                        lines[i].box[0].x, lines[i].box[0].y);
+          lines[i].text = "0" + t.substr(1);
+        } else {
+          give_up(lines[i], "a density of 3 g/cm2 or more");
+        }
+      }
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
       if (sign_against_its_percentage(lines, i)) {
         give_up(lines[i], "a score's sign against its row's percentage");

@@ -254,6 +254,24 @@ TEST_F(ocr_engine_test, a_header_dates_digit_the_page_names_two_ways_is_told_by_
   }
 }
 
+// A monospaced face's slashed 0s read as 8s and 6s where they lead densities ("8.592"): the
+// page's own 0s show the total's first glyph is a 0, and clearly not its 8s, so it is read
+// 0.592; no density of the page is read as another, and none is 3 or more.
+TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_the_zero) {
+  static const dxa::regex density(R"(^-?[0-9]\.[0-9]{3}$)");
+  const auto lines = read("slashed_zero_leads_density");
+  for (const truth_cell& want : read_truth("slashed_zero_leads_density")) {
+    if (!density.search(want.text)) continue;
+    const ocr_line* found = line_at(lines, want, 4);
+    if (want.cx == 222 && want.cy == 563.5) {
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->text, "0.592");
+    } else if (found && found->text != "?") {
+      EXPECT_EQ(found->text, want.text);
+    }
+  }
+}
+
 // Light-on-dark sans digits whose second 1 of "-1.1" every reading takes for a 4 ("-1.4"): the
 // glyph is the page's 1 to a pixel, in many lines, and no 4 at its width, so the cell is read
 // right or left unreadable, never as -1.4; no other score of the page is misread.
