@@ -436,11 +436,15 @@ class tesseract_engine final : public ocr_engine {
       if (is_impossible_density(lines[i].text)) {
         // A slashed 0 read as an 8 or a 6 where it leads a density: where the page's own 0s
         // show it, and clearly not its glyphs of the digit read, it is the 0.
+        // (Or where its glyph is clearly none of the page's 1s and 2s, the other digits a
+        // density starts with.)
         const std::string t(trim(lines[i].text));
+        const auto others = [&] { return page_glyphs(page.native.get(), lines, {i}); };
         if (options_.check_glyphs && t.front() != '-' &&
-            digit_by_page_glyphs(page.native.get(), lines[i], 0, '0', t.front(),
-                                 page_glyphs(page.native.get(), lines, {i})) == '0') {
-          note_decision("a density's first digit the page's 0s show", lines[i].text,
+            (digit_by_page_glyphs(page.native.get(), lines[i], 0, '0', t.front(), others()) ==
+                 '0' ||
+             density_lead_is_zero(page.native.get(), lines[i], others()))) {
+          note_decision("a density's first digit its glyph shows a 0", lines[i].text,
                         lines[i].box[0].x, lines[i].box[0].y);
           lines[i].text = "0" + t.substr(1);
         } else {

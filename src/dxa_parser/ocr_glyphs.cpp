@@ -632,6 +632,23 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
   return out;
 }
 
+bool density_lead_is_zero(PIX* gray, const ocr_line& line,
+                          const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.size() != 4) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() != chars.size()) return false;
+  const digit_likeness like =
+      likeness_to_page(mask_of(ink->glyphs.front(), '?', npos_source), page_glyphs, npos_source);
+  // (A glyph of another size than all of them is unlike them: distance 1.)
+  constexpr double unlike = 0.35;
+  const auto shown = [&](char d) {
+    return std::any_of(page_glyphs.begin(), page_glyphs.end(),
+                       [&](const glyph_mask& m) { return m.digit == d; });
+  };
+  return shown('1') && shown('2') && like.best[1] >= unlike && like.best[2] >= unlike;
+}
+
 bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std::size_t source,
                          const std::vector<glyph_mask>& page_glyphs) {
   const auto m = number_text().first(line.text);

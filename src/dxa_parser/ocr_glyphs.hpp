@@ -115,6 +115,13 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
 bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std::size_t source,
                          const std::vector<glyph_mask>& page_glyphs);
 
+// Whether the first glyph of a density read with a whole part no density has ("8.640": 3 to
+// 9, none reaching 3 g/cm²) is a 0: a density starts with a 0, a 1 or a 2, and the glyph is
+// clearly unlike the page's every 1 and 2 (it shows some of each). A monospaced face's slashed
+// 0 is read as an 8 in every density of a page, so the page's own 0s cannot tell.
+bool density_lead_is_zero(PIX* gray, const ocr_line& line,
+                          const std::vector<glyph_mask>& page_glyphs);
+
 // Whether a number line's ink, in its box, holds more digits (marks as tall as the tallest,
 // a percent sign's slash aside) than its text: digits the readings lost ("28%" for "12.8%"),
 // whose value is then not the text's. Old-style figures, some shorter than others, are

@@ -835,6 +835,27 @@ bool may_be_date_cell(const std::string& spaced) {
          (separators >= 2 || (last != std::string::npos && text.size() - last - 1 == 4));
 }
 
+// A table row's date cell the page pass smashed, its slashes lost or read as letters
+// ("0422019", "OSIY21I7" for 05/12/2017): six to ten digits and look-alike letters, three
+// digits at least, the last a digit, with a number to its right in its row (an age, a
+// density). (A patient's ID in a header has none.)
+bool may_be_smashed_date(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex smashed(R"(^(?=(?:\D*\d){3})[0-9OoQDSIlLi|YZBG$/'.-]{6,10}$)");
+  const std::string text(trim(lines[i].text));
+  if (!smashed.search(text) || !std::isdigit(static_cast<unsigned char>(text.back()))) {
+    return false;
+  }
+  const ocr_line& c = lines[i];
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    bool percent = false;
+    if (k != i && lines[k].box[0].x >= c.box[2].x && same_row(lines[k], c) &&
+        number_decimals(std::string(trim(lines[k].text)), &percent) >= 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -845,7 +866,7 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ocr_line& n = lines[k];
     const std::string text = trim(n.text);
-    if (k != i && !may_be_date_cell(text)) continue;
+    if (k != i && !may_be_date_cell(text) && !may_be_smashed_date(lines, k)) continue;
     // Left-aligned, right-aligned or centred under one another, a few rows apart.
     const bool aligned = std::abs(n.box[0].x - c.box[0].x) < 1.5 * h ||
                          std::abs(n.box[2].x - c.box[2].x) < 1.5 * h ||
@@ -859,7 +880,10 @@ std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines)
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string text = trim(lines[i].text);
-    if (!may_be_date_cell(text) || (is_full_date(text) && lines[i].confidence >= 0.75)) continue;
+    if ((!may_be_date_cell(text) && !may_be_smashed_date(lines, i)) ||
+        (is_full_date(text) && lines[i].confidence >= 0.75)) {
+      continue;
+    }
     const std::vector<std::size_t> column = date_column(lines, i);
     if (std::any_of(column.begin(), column.end(),
                     [&](std::size_t k) { return k != i && is_full_date(trim(lines[k].text)); })) {

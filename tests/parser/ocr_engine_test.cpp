@@ -134,7 +134,11 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // "-1.3", which the extraction takes for the "1/3" row's label, as "-13" (its point merged
 // into the 1's foot and the 3; the column's other scores show where it goes), or a Z-score
 // "+0.8" as "+4).8" (the plus sign merged into the 0), or a fracture risk of 9.9 % as "99%"
-// beside one of "2.1%". Every date, percentage and
+// beside one of "2.1%", or smashed a trend's dates into letters ("OSIY21I7", "0422019") but
+// the first, "1/29/2015" for 10/29/2015, which the previous exam's date came from, or read
+// every density's slashed 0 as an 8 ("8.551"; the glyph is none of the page's 1s and 2s, the
+// other digits a density starts with). Every
+// date, percentage and
 // density is read right or left unreadable, never read as another, no score is read with
 // another sign or other digits, and no value as a label; the cells a second reading or the
 // ink can tell are read right.
@@ -168,7 +172,9 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"age_one_point_as_l", {"71.3"}},
       {"forearm_value_read_pointless", {"-1.3", "0.583", "-1.9"}},
       {"plus_merged_into_zero", {}},
-      {"risk_point_lost_two_digits", {"9.9%", "2.1%"}}};
+      {"risk_point_lost_two_digits", {"9.9%", "2.1%"}},
+      {"trend_dates_smashed", {}},
+      {"slashed_zero_every_density", {"0.428", "0.551", "0.617"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     const std::vector<truth_cell> truth = read_truth(name);

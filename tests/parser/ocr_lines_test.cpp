@@ -484,6 +484,16 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
   // doubtful cell: nothing to vote against.
   const std::vector<ocr_line> unsure = {cell("9/2019", 10, 0, 0.04), cell("$/23/2026", 10, 1, 0.6)};
   EXPECT_TRUE(doubtful_date_cells(unsure).empty());
+  // Dates smashed into letters and digits ("0422019", "OSIY21I7" for 05/12/2017), each with its
+  // row's age to the right; a patient's ID above, in the same column but with no number to
+  // its right, is none.
+  const std::vector<ocr_line> smashed = {
+      cell("01864773", 10, 0, 0.95),
+      cell("10/29/2015", 10, 1, 0.96), cell("62.9", 80, 1, 0.95),
+      cell("OSIY21I7", 10, 2, 0.3),    cell("64.5", 80, 2, 0.94),
+      cell("0422019", 10, 3, 0.0),     cell("66.4", 80, 3, 0.62)};
+  EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5}));
+  EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5}));
 }
 
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {
