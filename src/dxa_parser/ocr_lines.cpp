@@ -837,19 +837,23 @@ bool may_be_date_cell(const std::string& spaced) {
 
 // A table row's date cell the page pass smashed, its slashes lost or read as letters
 // ("0422019", "OSIY21I7" for 05/12/2017): six to ten digits and look-alike letters, three
-// digits at least, the last a digit, with a number to its right in its row (an age, a
-// density). (A patient's ID in a header has none.)
+// digits at least, the last a digit; digits alone only when they end in a year. A number of a
+// column of numbers lies to its right in its row (an age, a density); a patient's ID in a
+// header has none.
 bool may_be_smashed_date(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex smashed(R"(^(?=(?:\D*\d){3})[0-9OoQDSIlLi|YZBG$/'.-]{6,10}$)");
+  static const regex smashed(R"(^(?=(?:\D*\d){3})(?=.*\D)[0-9OoQDSIlLi|YZBG$/'.-]{6,10}$)");
+  static const regex digits_to_year(R"(^[0-9]{2,4}(?:19|20)[0-9]{2}$)");
   const std::string text(trim(lines[i].text));
-  if (!smashed.search(text) || !std::isdigit(static_cast<unsigned char>(text.back()))) {
+  if ((!smashed.search(text) && !digits_to_year.search(text)) ||
+      !std::isdigit(static_cast<unsigned char>(text.back()))) {
     return false;
   }
   const ocr_line& c = lines[i];
   for (std::size_t k = 0; k < lines.size(); ++k) {
     bool percent = false;
     if (k != i && lines[k].box[0].x >= c.box[2].x && same_row(lines[k], c) &&
-        number_decimals(std::string(trim(lines[k].text)), &percent) >= 0) {
+        number_decimals(std::string(trim(lines[k].text)), &percent) >= 0 &&
+        in_number_column(lines, k)) {
       return true;
     }
   }
