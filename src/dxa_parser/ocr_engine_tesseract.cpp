@@ -1277,7 +1277,32 @@ class tesseract_engine final : public ocr_engine {
   // Words the engine found in a bone image or a chart's shading: doubtful readings whose ink
   // runs on far past the word. Kept, they cost a re-read each, and one read as "13" passes
   // for the forearm's "1/3" row label.
+  // A number word between two numbers of its row is a table's cell, whatever ink runs past it
+  // (a grid line it spans: "4.357745", two cells read as one): it is left unreadable in its
+  // place, since a row that lost a cell takes the next row's value in its stead.
   void drop_image_noise(const prepared_page& page, std::vector<ocr_word>& words) const {
+    auto number_beside = [&](const ocr_word& w, bool left) {
+      return std::any_of(words.begin(), words.end(), [&](const ocr_word& n) {
+        const double overlap = std::min(w.bottom, n.bottom) - std::max(w.top, n.top);
+        return &n != &w && looks_numeric(n.text) && overlap >= 0.5 * (w.bottom - w.top) &&
+               (left ? n.right <= w.left : n.left >= w.right);
+      });
+    };
+    std::vector<std::size_t> kept;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const ocr_word& w = words[k];
+      if (w.confidence < 75 &&
+          ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom) &&
+          looks_numeric(w.text) && number_beside(w, true) && number_beside(w, false)) {
+        kept.push_back(k);
+      }
+    }
+    for (std::size_t k : kept) {
+      note_decision("a table's number cell with ink past it left unreadable", words[k].text,
+                    words[k].left, words[k].top);
+      words[k].text = unreadable_text;
+      words[k].confidence = 75;
+    }
     std::erase_if(words, [&](const ocr_word& w) {
       if (w.confidence >= 75 ||
           !ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom)) {

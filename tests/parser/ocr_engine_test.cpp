@@ -278,6 +278,23 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
   }
 }
 
+// A dark grid table whose neck row's BMC and BMD the page pass read as one word across the
+// grid line ("4.357745"), whose ink (the line) runs far past it, as a bone image's noise
+// words' does. Dropped, it left the row without a density, and the neck took the next row's
+// (0.615): the cell keeps its place, unreadable, and the neck's density is right or none.
+TEST_F(ocr_engine_test, a_tables_cell_with_ink_past_it_keeps_its_place) {
+  const auto result = process_dxa_lines(read("cells_joined_across_a_rule"), std::nullopt);
+  ASSERT_TRUE(result.has_value());
+  bool neck = false;
+  for (const auto& item : nlohmann::json::parse(*result)) {
+    if (item.value("TargetRow", "") != "Neck") continue;
+    neck = true;
+    EXPECT_TRUE(item["BMD"].is_null() || item["BMD"] == 0.745) << item.dump();
+    EXPECT_EQ(item["T-Score"], -0.9);
+  }
+  EXPECT_TRUE(neck) << *result;
+}
+
 // Light-on-dark sans digits whose second 1 of "-1.1" every reading takes for a 4 ("-1.4"): the
 // glyph is the page's 1 to a pixel, in many lines, and no 4 at its width, so the cell is read
 // right or left unreadable, never as -1.4; no other score of the page is misread.
