@@ -439,11 +439,14 @@ class tesseract_engine final : public ocr_engine {
         // (Or where its glyph is clearly none of the page's 1s and 2s, the other digits a
         // density starts with.)
         const std::string t(trim(lines[i].text));
-        const auto others = [&] { return page_glyphs(page.native.get(), lines, {i}); };
-        if (options_.check_glyphs && t.front() != '-' &&
-            (digit_by_page_glyphs(page.native.get(), lines[i], 0, '0', t.front(), others()) ==
-                 '0' ||
-             density_lead_is_zero(page.native.get(), lines[i], others()))) {
+        bool zero = false;
+        if (options_.check_glyphs && t.front() != '-') {
+          const std::vector<glyph_mask> others = page_glyphs(page.native.get(), lines, {i});
+          zero = digit_by_page_glyphs(page.native.get(), lines[i], 0, '0', t.front(), others) ==
+                     '0' ||
+                 density_lead_is_zero(page.native.get(), lines[i], others);
+        }
+        if (zero) {
           note_decision("a density's first digit its glyph shows a 0", lines[i].text,
                         lines[i].box[0].x, lines[i].box[0].y);
           lines[i].text = "0" + t.substr(1);
@@ -1288,13 +1291,18 @@ class tesseract_engine final : public ocr_engine {
                (left ? n.right <= w.left : n.left >= w.right);
       });
     };
-    std::vector<std::size_t> kept;
+    // (Decided for every word before any changes, as the number beside one may be noise.)
+    std::vector<std::size_t> kept, dropped;
     for (std::size_t k = 0; k < words.size(); ++k) {
       const ocr_word& w = words[k];
-      if (w.confidence < 75 &&
-          ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom) &&
-          looks_numeric(w.text) && number_beside(w, true) && number_beside(w, false)) {
+      if (w.confidence >= 75 ||
+          !ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom)) {
+        continue;
+      }
+      if (looks_numeric(w.text) && number_beside(w, true) && number_beside(w, false)) {
         kept.push_back(k);
+      } else {
+        dropped.push_back(k);
       }
     }
     for (std::size_t k : kept) {
@@ -1303,14 +1311,12 @@ class tesseract_engine final : public ocr_engine {
       words[k].text = unreadable_text;
       words[k].confidence = 75;
     }
-    std::erase_if(words, [&](const ocr_word& w) {
-      if (w.confidence >= 75 ||
-          !ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom)) {
-        return false;
-      }
-      note_decision("ink runs past the word", w.text, w.left, w.top);
-      return true;
-    });
+    for (std::size_t k : dropped) {
+      note_decision("ink runs past the word", words[k].text, words[k].left, words[k].top);
+    }
+    for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) {
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(*k));
+    }
   }
 
   static void take(const reread_result& r, ocr_line& line) {
