@@ -79,6 +79,26 @@ bool looks_like_garbled_number(const std::string& text) {
           (signed_letters.search(text) && text.find('.') != std::string::npos));
 }
 
+// A cell of ones the page pass read as letters ("-ll", "1l" for -1.1 and 1.1, their points
+// lost): a number where a minus sign shows it or its column is one of numbers.
+bool ones_as_letters(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const dxa::regex pattern(R"(^([-\x{2013}\x{2014}\x{2212}~]?)(?=.*[lI|])[1lI|]{2,3}$)");
+  const auto m = pattern.first(lines[i].text);
+  return m && (!m->groups[1].value_or("").empty() || in_number_column(lines, i));
+}
+
+// `count` 1s as a number of line `i`'s column, its point where the column's numbers have
+// theirs (one decimal in a column of scores): none where the column does not tell.
+std::optional<std::string> ones_of_column(const std::vector<ocr_line>& lines, std::size_t i,
+                                          std::size_t count, bool negative) {
+  int decimals = number_column_decimals(lines, i);
+  if (decimals < 0 && in_score_column(lines, i)) decimals = 1;
+  if (decimals < 0 || static_cast<std::size_t>(decimals) >= count) return std::nullopt;
+  const std::size_t whole = count - static_cast<std::size_t>(decimals);
+  return (negative ? "-" : "") + std::string(whole, '1') +
+         (decimals > 0 ? "." + std::string(static_cast<std::size_t>(decimals), '1') : "");
+}
+
 // A two-character cell that may be a lumbar row label with its L read as a 1 ("14" for L4).
 bool may_be_lumbar_label(const std::string& text, double confidence) {
   static const dxa::regex pattern(R"(^[1lI|][1-5]$)");
@@ -272,6 +292,7 @@ bool settle_first_four(PIX* gray, std::vector<ocr_line>& lines, std::size_t i,
 struct reread_note {
   bool confirmed = false;      // a re-read, a third reading or the ink confirmed its text
   bool sign_disputed = false;  // the page pass and the re-read disagree on a minus sign
+  bool ones_as_letters = false;  // the page pass read its 1s as letters ("-ll")
 };
 
 class tesseract_engine final : public ocr_engine {
@@ -388,7 +409,9 @@ class tesseract_engine final : public ocr_engine {
       }
       // Digits and letters in one short cell of a column of numbers ("2A" for -2.1): the
       // value rules would keep the digits ("2") and make a number of them.
-      if (looks_like_lettered_number(line.text) && in_number_column(lines, i)) {
+      // (A percentage is a number wherever it stands: "7A%" for 7.4 %, a risk.)
+      if (looks_like_lettered_number(line.text) &&
+          (in_number_column(lines, i) || line.text.back() == '%')) {
         give_up(line, "letters in a number column");
       }
       // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
@@ -407,6 +430,13 @@ class tesseract_engine final : public ocr_engine {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
       reread_doubtful_dates(page, lines, date_words);
+      for (std::size_t i : dates_after_exam(lines)) {
+        for (std::size_t k : date_column(lines, i)) {
+          note_decision("a date of its column after the exam's", lines[k].text,
+                        lines[k].box[0].x, lines[k].box[0].y);
+          leave_unreadable(lines[k]);
+        }
+      }
       read_one_third_labels(page.native.get(), lines);
     }
     repair_one_third_labels(lines);
@@ -640,7 +670,30 @@ class tesseract_engine final : public ocr_engine {
           // Read alone, the "label" turns out a number with letters among its digits ("Q.8SI"
           // for 0.851): a number cell no reading can be trusted for.
           if (looks_like_garbled_number(r.text)) {
-            give_up(line, "label re-read as a garbled number");
+            // "11" for 1.1, taken for a lumbar label, re-read "1]": 1s the ink may show.
+            const std::string ones = digits_of(number_look_alikes(r.text));
+            std::optional<std::string> number;
+            if (options_.check_glyphs && (ones == "11" || ones == "111") &&
+                digits_of(line.text) == ones && is_number(line.text) &&
+                ones_in_ink(page.native.get(), line) == ones.size()) {
+              number = ones_of_column(lines, job.line, ones.size(), false);
+            }
+            bool touching = false;
+            if (number) {
+              ocr_line as_number = line;
+              as_number.text = *number;
+              check_number_glyphs(page.native.get(), as_number,
+                                  left_limit(lines, job.line, page.rules), &touching);
+              number = as_number.text;
+            }
+            if (number && !touching) {
+              line.text = *number;
+              notes[job.line].confirmed = true;
+              note_decision("ones shown by their stems", line.text, line.box[0].x,
+                            line.box[0].y);
+            } else {
+              give_up(line, ("label re-read as a garbled number '" + r.text + "'").c_str());
+            }
           } else {
             take(r, line);
           }
@@ -674,7 +727,9 @@ class tesseract_engine final : public ocr_engine {
       // Letters that stand for digits ("-l4", "Q.707": a 1, a dotted 0): the number they
       // make is the page pass's reading, to be confirmed as any other is.
       bool lettered = false;
-      if (looks_like_garbled_number(line.text) && is_number(number_look_alikes(line.text))) {
+      notes[job.line].ones_as_letters = ones_as_letters(lines, job.line);
+      if ((looks_like_garbled_number(line.text) || notes[job.line].ones_as_letters) &&
+          is_number(number_look_alikes(line.text))) {
         line.text = number_look_alikes(line.text);
         lettered = true;
       }
@@ -814,6 +869,40 @@ class tesseract_engine final : public ocr_engine {
         }
         continue;
       }
+      // Serif 1s whose feet and point run together ("-1.1" as one blob): the whitelisted
+      // readings lose a 1 in it, the whole model reads letters, one or two or three. With no
+      // reading seeing another digit, the ink tells, showing as many upright stems as the page
+      // pass read 1s and nothing else; the point goes where the column has it.
+      const auto all_ones = [](const std::string& digits, std::size_t most) {
+        return !digits.empty() && digits.size() <= most &&
+               digits.find_first_not_of('1') == std::string::npos;
+      };
+      // (The grey reading's 1s are any of its look-alikes, an "i" too.)
+      const auto grey_ones = [](const std::string& text) {
+        static const dxa::regex ones(R"(^[-\x{2013}\x{2014}\x{2212}~]?([1lIi|]{1,3})$)");
+        const auto m = ones.first(text);
+        return m ? m->groups[1].value_or("").size() : std::size_t{0};
+      };
+      if (notes[disputed[d].line].ones_as_letters && options_.check_glyphs &&
+          all_ones(page_digits, 3) && all_ones(second_digits, page_digits.size()) &&
+          all_ones(digits_of(third[d].text), page_digits.size()) &&
+          grey_ones(fourth[d].text) > 0 &&
+          ones_in_ink(page.native.get(), line) == page_digits.size()) {
+        // (A sign the page pass lost stands where every other reading shows it; one that
+        // some show and some do not is not to be guessed.)
+        const int minus = starts_with_minus(second.text) + starts_with_minus(third[d].text) +
+                          starts_with_minus(fourth[d].text);
+        const bool negative = starts_with_minus(line.text) || minus == 3;
+        if (negative || minus == 0) {
+          if (const auto ones = ones_of_column(lines, disputed[d].line, page_digits.size(),
+                                               negative)) {
+            line.text = *ones;
+            notes[disputed[d].line].confirmed = true;
+            note_decision("ones shown by their stems", line.text, line.box[0].x, line.box[0].y);
+            continue;
+          }
+        }
+      }
       if (is_number(second.text) && !whitelist_nine &&
           (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1))) {
         take(second, line);
@@ -875,7 +964,8 @@ class tesseract_engine final : public ocr_engine {
       // percentages) are not worth a second reading: half its numbers, and much of the time;
       // nor are a chart's tick labels, nor the patient's height, weight, age or ID.
       const bool numeric = options_.reread_numbers &&
-                           (looks_numeric(line.text) || looks_like_garbled_number(line.text)) &&
+                           (looks_numeric(line.text) || looks_like_garbled_number(line.text) ||
+                            ones_as_letters(lines, i)) &&
                            !may_be_lumbar_label(line.text, line.confidence) &&
                            !in_unused_column(lines, i) && !ticks[i] &&
                            !is_patient_detail(lines, i);

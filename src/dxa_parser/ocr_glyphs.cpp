@@ -720,6 +720,47 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
   return tall > digits;
 }
 
+std::size_t ones_in_ink(PIX* gray, const ocr_line& line) {
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7) return 0;
+  const double gh = ink->gh;
+  const l_int32 band_top = ink->glyph_top + static_cast<l_int32>(std::ceil(0.3 * gh));
+  const l_int32 band_bottom = ink->glyph_top + static_cast<l_int32>(std::floor(0.7 * gh));
+  const l_int32 widest_stem = static_cast<l_int32>(std::max(3.0, 0.3 * gh));
+  std::size_t ones = 0;
+  for (const blob& g : ink->glyphs) {
+    if (g.h < 0.85 * gh) return 0;
+    // Stems: runs of columns inked most of the digits' height.
+    std::vector<std::pair<l_int32, l_int32>> stems;
+    for (l_int32 c = 0; c < g.w; ++c) {
+      int n = 0;
+      for (l_int32 y = 0; y < g.h; ++y) n += g.bits[static_cast<std::size_t>(y * g.w + c)];
+      if (n < 0.75 * gh) continue;
+      if (!stems.empty() && stems.back().second == c - 1) {
+        stems.back().second = c;
+      } else {
+        stems.emplace_back(c, c);
+      }
+    }
+    if (stems.empty()) return 0;
+    for (const auto& [first, last] : stems) {
+      if (last - first + 1 > widest_stem) return 0;
+    }
+    // Nothing else at mid-height: a diagonal, a bowl or a bar would cross the band.
+    for (l_int32 c = 0; c < g.w; ++c) {
+      const bool by_stem = std::any_of(stems.begin(), stems.end(), [&](const auto& s) {
+        return c >= s.first - 1 && c <= s.second + 1;
+      });
+      if (by_stem) continue;
+      for (l_int32 y = band_top - g.y; y <= band_bottom - g.y; ++y) {
+        if (y >= 0 && y < g.h && g.bits[static_cast<std::size_t>(y * g.w + c)]) return 0;
+      }
+    }
+    ones += stems.size();
+  }
+  return ones;
+}
+
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
                          const std::vector<glyph_mask>& page_glyphs) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);

@@ -2,6 +2,7 @@
 
 #include "common/regex.hpp"
 #include "common/text.hpp"
+#include "dxa_parser/page_extraction.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -387,18 +389,22 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
     m.line = i;
     m.decimals = -1;
     bool unanimous = true;
+    std::vector<std::size_t> pointless;  // its pointless neighbours, when it has no point
     for (std::size_t k = 0; k < lines.size() && unanimous; ++k) {
       const cell& n = cells[k];
       if (k == i || n.decimals < 0) continue;
-      // A pointless text is measured against the pointed neighbours only: the others may
-      // have lost theirs too (a trend column of "-11", "-13", "-1.0").
-      if (c.decimals == 0 && !c.percent && n.decimals == 0 && !n.percent) continue;
       const double h = std::max(c.height, n.height);
       if (std::min(c.height, n.height) < 0.7 * h) continue;
       const double dy = std::abs(n.centre - c.centre);
       if (dy < 0.5 * h || dy > 10 * h) continue;
       const double overlap = std::min(c.right, n.right) - std::max(c.left, n.left);
       if (overlap < 0.5 * std::min(c.right - c.left, n.right - n.left)) continue;
+      // A pointless text is measured against the pointed neighbours only: the others may
+      // have lost theirs too (a trend column of "-11", "-13", "-1.0").
+      if (c.decimals == 0 && !c.percent && n.decimals == 0 && !n.percent) {
+        pointless.push_back(k);
+        continue;
+      }
       if (m.column.empty()) {
         m.decimals = n.decimals;
         m.percent = n.percent;
@@ -422,10 +428,20 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
     // Fewer digits and no point, where two neighbours or more all have one ("-1" for "-1.1":
     // the point and the digit after it merged into one glyph), which the value rules would
     // read as -1.0.
-    const bool digit_lost = !c.percent && c.decimals == 0 && m.column.size() >= 2 &&
-                            std::all_of(m.column.begin(), m.column.end(), [&](std::size_t k) {
-                              return digit_count(k) > digit_count(i);
-                            });
+    // (Neighbours that lost their point count too where they have the pointed ones' digit
+    // count: "110" for 1.110 below "1.182", "1121" and "1129".)
+    const auto pointed_digits = m.column.empty() ? 0 : digit_count(m.column.front());
+    const auto lost_point = [&](std::size_t k) {
+      return std::all_of(m.column.begin(), m.column.end(),
+                         [&](std::size_t p) { return digit_count(p) == pointed_digits; }) &&
+             digit_count(k) == pointed_digits;
+    };
+    const bool digit_lost =
+        !c.percent && c.decimals == 0 && !m.column.empty() &&
+        std::all_of(m.column.begin(), m.column.end(),
+                    [&](std::size_t k) { return digit_count(k) > digit_count(i); }) &&
+        (m.column.size() >= 2 || (!pointless.empty() &&
+                                  std::all_of(pointless.begin(), pointless.end(), lost_point)));
     if (point_misplaced || point_lost_from_percent || m.point_lost || digit_lost) {
       out.push_back(std::move(m));
     }
@@ -475,8 +491,16 @@ bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex percentage(R"(^-?[0-9]+(?:[.,][0-9]+)?%$)");
   bool percent = false;
   if (number_decimals(lines[i].text, &percent) < 0 || !percent) return false;
-  const std::size_t plain = column_numbers(lines, i, 0).size();
-  return plain >= 2 && column_numbers(lines, i, 0, &percentage).size() == plain;
+  const std::vector<std::size_t> plain = column_numbers(lines, i, 0);
+  // (The next row's number must be near: a risk block's "24.3%" a few rows below a table's
+  // T-scores, under a heading of its own, is none of theirs.)
+  const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
+  const double cy = (lines[i].box[0].y + lines[i].box[2].y) / 2;
+  const bool next_row = std::any_of(plain.begin(), plain.end(), [&](std::size_t k) {
+    return std::abs((lines[k].box[0].y + lines[k].box[2].y) / 2 - cy) <= 4 * h;
+  });
+  return plain.size() >= 2 && next_row &&
+         column_numbers(lines, i, 0, &percentage).size() == plain.size();
 }
 
 int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -878,6 +902,28 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
     if (aligned && std::abs(n.box[0].y - c.box[0].y) < 12 * h) column.push_back(k);
   }
   return column;
+}
+
+std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
+  static const regex exam_label(R"(\b(?:Scan\s?Date|Measured|Exam\s?Date)\s?:\s?(.+)$)", true);
+  std::optional<calendar_date> exam;
+  for (const ocr_line& line : lines) {
+    const auto m = exam_label.first(line.text);
+    if (!m) continue;
+    // (Of two exam dates, the later: the other misread, no row is to be lost for it.)
+    for (const calendar_date& d : dates_in_text(m->groups[1].value_or(""))) {
+      if (!exam || d > *exam) exam = d;
+    }
+  }
+  std::vector<std::size_t> out;
+  if (!exam) return out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text = trim(lines[i].text);
+    if (!is_full_date(text) || date_column(lines, i).size() < 2) continue;
+    const std::vector<calendar_date> dates = dates_in_text(text);
+    if (!dates.empty() && dates.front() > *exam) out.push_back(i);
+  }
+  return out;
 }
 
 std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines) {

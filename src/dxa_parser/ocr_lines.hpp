@@ -150,6 +150,12 @@ bool is_full_date(const std::string& text);
 // with it by an edge or the centre, a few rows up or down.
 std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i);
 
+// The dates of a column of dates later than the exam date of the page's header ("Scan Date:
+// 08/19/2025", "Measured: ..."): no row of an exam's trend is after the exam, so such a date
+// is misread ("11/15/2028" for 11/15/2020, a slashed 0 read as an 8), and it would be taken
+// for the scan date. Empty when the header shows no exam date.
+std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
+
 // The cells of a column of dates (one of the others a whole date) that the page pass doubted
 // or read as no whole date ("9/2019" for "9/20/2019", "@8-14-2617"). The previous exam's date
 // is taken from the nearest date row below the latest: one lost or misread gives a wrong date.

@@ -95,6 +95,11 @@ std::string repair_table_word(const std::string& text) {
     const std::string gap = m->groups[1].value_or("");
     return "T" + (gap.empty() ? std::string("-") : gap) + m->groups[2].value_or("S") + "core";
   }
+  // "BND (g'cm')": a density header whose M was misread, told by its units, which no other
+  // header has. Lost, it leaves the footer's "Total BMD CV" to stand for the BMD column, and a
+  // row takes its area for the density.
+  static const regex density_units(R"(^B\S{1,2}\s?[(\[]\s?g\s?\S?\s?cm\S{0,2}[)\]]?$)");
+  if (!holds_table_word(text) && density_units.search(text)) return "BMD (g/cm2)";
   // "Li-L4", "11-13", "LI-L3": a spine range, whose L and 1 look alike. Both ends must be an
   // L or a look-alike of one before a digit 1-5: "12-13" is no number, so nothing is lost.
   static const regex range(

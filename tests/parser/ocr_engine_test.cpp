@@ -137,7 +137,9 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // beside one of "2.1%", or smashed a trend's dates into letters ("OSIY21I7", "0422019") but
 // the first, "1/29/2015" for 10/29/2015, which the previous exam's date came from, or read
 // every density's slashed 0 as an 8 ("8.551"; the glyph is none of the page's 1s and 2s, the
-// other digits a density starts with). Every
+// other digits a density starts with), or read a serif "-1.1" whose feet and point run into
+// one blob as "-ll" (the whitelisted re-reads see "-1"; the ink shows two upright stems and
+// nothing else), or a positive "1.1" so as "11", taken for a lumbar label. Every
 // date, percentage and
 // density is read right or left unreadable, never read as another, no score is read with
 // another sign or other digits, and no value as a label; the cells a second reading or the
@@ -174,7 +176,9 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"plus_merged_into_zero", {}},
       {"risk_point_lost_two_digits", {"9.9%", "2.1%"}},
       {"trend_dates_smashed", {}},
-      {"slashed_zero_every_density", {"0.428", "0.551", "0.617"}}};
+      {"slashed_zero_every_density", {"0.428", "0.551", "0.617"}},
+      {"serif_ones_run_together", {"-1.1"}},
+      {"ones_read_as_lumbar_label", {"1.1"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     const std::vector<truth_cell> truth = read_truth(name);
@@ -275,6 +279,45 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
     } else if (found && found->text != "?") {
       EXPECT_EQ(found->text, want.text);
     }
+  }
+}
+
+// Whole screens whose misreads once gave a wrong value of the page result: a density "1.110"
+// read "110" (its "1." lost, below densities that lost their points only), taken as 1.1; a
+// density header read "BND (g'cm')", which left the footer's "Total BMD CV" to stand for
+// the BMD column, so the total took its area (0.613 for 0.768); a trend's oldest date
+// "11/15/2020" read "11/15/2028" (a slashed 0 as an 8), after the header's exam date of
+// 2025, which became the scan date; a major fracture risk "24.3%" taken for a misread density
+// of the table above, and the hip risk "7.4%" read "7A%" standing in for it (7.0). Each value
+// is right, or none where `must` is false.
+TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
+  struct case_t {
+    const char* fixture;
+    const char* row;
+    const char* field;
+    nlohmann::json want;
+    bool must;
+  };
+  const std::vector<case_t> cases = {
+      {"density_digit_lost", "L1-L4", "BMD", 1.11, false},
+      {"density_header_misread", "Total", "BMD", 0.768, true},
+      {"trend_date_after_exam", "Neck", "ScanDate", "2025-08-19", true},
+      {"trend_date_after_exam", "Neck", "PreviousScanDate", "2023-05-27", false},
+      {"risk_below_a_table", "Neck Left", "FRAXScore", 24.3, true},
+  };
+  for (const case_t& c : cases) {
+    const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
+    ASSERT_TRUE(result.has_value()) << c.fixture;
+    bool row = false;
+    for (const auto& item : nlohmann::json::parse(*result)) {
+      if (item.value("TargetRow", "") != c.row) continue;
+      row = true;
+      const nlohmann::json got = item.value(c.field, nlohmann::json());
+      if (c.must || !got.is_null()) {
+        EXPECT_EQ(got, c.want) << c.fixture << " " << c.field << ": " << item.dump();
+      }
+    }
+    EXPECT_TRUE(row) << c.fixture << ": no row " << c.row << " in " << *result;
   }
 }
 

@@ -185,6 +185,16 @@ TEST(ocr_lines, a_cell_with_fewer_decimals_than_its_whole_column_is_misshapen) {
     EXPECT_FALSE(lost[0].point_lost);
   }
 
+  // A density that lost a digit, below one pointed density and two that lost their point
+  // only ("110" for 1.110): those count, having the pointed one's digits. A whole percentage
+  // column of two and three digits is no such case.
+  EXPECT_EQ(misshapen_lines({cell_at("1.182", 100, 0), cell_at("1121", 100, 1),
+                             cell_at("1129", 100, 2), cell_at("110", 100, 3)}),
+            (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(misshapen_lines({cell_at("1.182", 100, 0), cell_at("98", 100, 1),
+                             cell_at("110", 100, 2)}),
+            std::vector<std::size_t>{});
+
   // FRAX block: a percentage that lost its point, one neighbour is enough.
   EXPECT_EQ(misshapen_lines({cell_at("315%", 360, 0), cell_at("2.1%", 360, 1)}),
             std::vector<std::size_t>{0});
@@ -402,12 +412,15 @@ TEST(ocr_lines, a_percentage_among_plain_numbers_is_misread_digits) {
       // A column of changes, all percentages.
       cell_at("-7.5%", 300, 0), cell_at("-0.4%", 300, 1), cell_at("1.2%", 300, 2),
       // A lone percentage, no column to tell.
-      cell_at("12.3%", 500, 5)};
+      cell_at("12.3%", 500, 5),
+      // A risk block's percentage three rows below a table's scores: another block.
+      cell_at("-2.1", 700, 0), cell_at("-2.9", 700, 1), cell_at("24.3%", 700, 4)};
   struct case_t {
     std::size_t line;
     bool stray;
   };
-  for (const case_t& c : {case_t{2, true}, case_t{0, false}, case_t{5, false}, case_t{6, false}}) {
+  for (const case_t& c : {case_t{2, true}, case_t{0, false}, case_t{5, false}, case_t{6, false},
+                          case_t{9, false}}) {
     EXPECT_EQ(is_stray_percent(page, c.line), c.stray) << page[c.line].text;
   }
 }
@@ -494,6 +507,29 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
       cell("0422019", 10, 3, 0.0),     cell("66.4", 80, 3, 0.62)};
   EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5}));
   EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5}));
+}
+
+TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
+  auto date = [](const std::string& text, int row) { return cell_at(text, 10, row, 60); };
+  const ocr_line header = cell_at("Scan Date: 08/19/2025", 300, -3, 120);
+  // A slashed 0 read as an 8: "11/15/2028" in a trend of an exam of 2025. The exam's own
+  // row and earlier ones stand.
+  const std::vector<ocr_line> trend = {header, date("08/19/2025", 0), date("05/27/2023", 1),
+                                       date("11/15/2028", 2)};
+  EXPECT_EQ(dates_after_exam(trend), std::vector<std::size_t>{3});
+  struct case_t {
+    const char* header;
+    std::size_t found;
+  };
+  for (const case_t& c : {case_t{"Measured: 19-08-2025", 1}, case_t{"Scan Date:", 0},
+                          case_t{"Birth Date: 08/19/2025", 0}, case_t{"Scan Date: 12/01/2028", 0},
+                          case_t{"Exam Date: 1/2/2020", 3}}) {
+    std::vector<ocr_line> page = trend;
+    page[0].text = c.header;
+    EXPECT_EQ(dates_after_exam(page).size(), c.found) << c.header;
+  }
+  // A lone date (no column of dates) is the header's business, not a trend row.
+  EXPECT_TRUE(dates_after_exam({header, cell_at("11/15/2028", 400, 5, 60)}).empty());
 }
 
 TEST(ocr_lines, cells_the_value_rules_or_the_column_cannot_decide_are_not_misshapen) {

@@ -75,7 +75,14 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"\u2014Young-Adult T-Seore", "\u2014Young-Adult T-Score"},
       {"Age-Matched Z-Scere", "Age-Matched Z-Score"},
       {"T-Seore", "T-Score"},
+      // a density header whose M was misread, told by its units
+      {"BND (g'cm’)", "BMD (g/cm2)"},
+      {"BHD (g/cm2)", "BMD (g/cm2)"},
+      {"B0 [g/cm²]", "BMD (g/cm2)"},
       // left alone: numbers (with or without their point), true labels, other words
+      {"BMD (g/cm²)", "BMD (g/cm²)"},
+      {"BMC (g)", "BMC (g)"},
+      {"Bone (g/cm2) total", "Bone (g/cm2) total"},
       {"1121", "1121"},
       {"14", "14"},
       {"-1.2", "-1.2"},
