@@ -667,33 +667,35 @@ class tesseract_engine final : public ocr_engine {
       }
       if (!job.numeric) {
         if (r.found && r.confidence > line.confidence) {
-          // Read alone, the "label" turns out a number with letters among its digits ("Q.8SI"
-          // for 0.851): a number cell no reading can be trusted for.
-          if (looks_like_garbled_number(r.text)) {
-            // "11" for 1.1, taken for a lumbar label, re-read "1]": 1s the ink may show.
-            const std::string ones = digits_of(number_look_alikes(r.text));
-            std::optional<std::string> number;
-            if (options_.check_glyphs && (ones == "11" || ones == "111") &&
-                digits_of(line.text) == ones && is_number(line.text) &&
-                ones_in_ink(page.native.get(), line) == ones.size()) {
-              number = ones_of_column(lines, job.line, ones.size(), false);
-            }
-            bool touching = false;
-            if (number) {
-              ocr_line as_number = line;
-              as_number.text = *number;
-              check_number_glyphs(page.native.get(), as_number,
-                                  left_limit(lines, job.line, page.rules), &touching);
-              number = as_number.text;
-            }
-            if (number && !touching) {
-              line.text = *number;
-              notes[job.line].confirmed = true;
-              note_decision("ones shown by their stems", line.text, line.box[0].x,
-                            line.box[0].y);
-            } else {
-              give_up(line, ("label re-read as a garbled number '" + r.text + "'").c_str());
-            }
+          // "11" for 1.1, taken for a lumbar label, re-read "1]" or "-ll": 1s the ink may
+          // show. (Its minus sign too, which the page pass may have lost: a re-read's that the
+          // ink does not show leaves the sign in doubt.)
+          static const dxa::regex ones_read(R"(^[-\x{2013}\x{2014}\x{2212}~]?[1lI|\]\[]{2,3}$)");
+          const bool garbled = looks_like_garbled_number(r.text);
+          const std::string ones = digits_of(number_look_alikes(r.text));
+          std::optional<std::string> number;
+          if ((garbled || ones_read.search(r.text)) && options_.check_glyphs &&
+              (ones == "11" || ones == "111") && digits_of(line.text) == ones &&
+              is_number(line.text) && ones_in_ink(page.native.get(), line) == ones.size()) {
+            number = ones_of_column(lines, job.line, ones.size(), starts_with_minus(line.text));
+          }
+          bool touching = false;
+          if (number) {
+            ocr_line as_number = line;
+            as_number.text = *number;
+            check_number_glyphs(page.native.get(), as_number,
+                                left_limit(lines, job.line, page.rules), &touching);
+            number = as_number.text;
+            if (starts_with_minus(r.text) && !starts_with_minus(*number)) number.reset();
+          }
+          if (number && !touching) {
+            line.text = *number;
+            notes[job.line].confirmed = true;
+            note_decision("ones shown by their stems", line.text, line.box[0].x, line.box[0].y);
+          } else if (garbled) {
+            // Read alone, the "label" turns out a number with letters among its digits
+            // ("Q.8SI" for 0.851): a number cell no reading can be trusted for.
+            give_up(line, ("label re-read as a garbled number '" + r.text + "'").c_str());
           } else {
             take(r, line);
           }
@@ -903,11 +905,33 @@ class tesseract_engine final : public ocr_engine {
           }
         }
       }
-      if (is_number(second.text) && !whitelist_nine &&
+      // The whitelisted readings lost digits ("1", "-" for "-2.1") where the grey reading
+      // reads just what the page pass did: the ink, showing each digit as the page's own, its
+      // sign and point and nothing else, confirms the two.
+      const auto fewer_digits = [&](const std::string& text) {
+        return digits_of(text).size() < page_digits.size();
+      };
+      const bool grey_and_ink = options_.check_glyphs && fourth[d].found &&
+                                fourth[d].text == line.text && is_number(line.text) &&
+                                fewer_digits(second.text) && fewer_digits(third[d].text) && [&] {
+                                  if (!glyphs) {
+                                    glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
+                                  }
+                                  return ink_confirms_number(
+                                      page.native.get(), line,
+                                      left_limit(lines, disputed[d].line, page.rules),
+                                      disputed[d].line, *glyphs);
+                                }();
+      if (grey_and_ink) {
+        note_decision("the grey reading and the ink confirm the page pass", line.text,
+                      line.box[0].x, line.box[0].y);
+      }
+      if (is_number(second.text) && !whitelist_nine && !grey_and_ink &&
           (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1))) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
       } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1) ||
+                  grey_and_ink || whitelist_nine ||
                   whitelist_nine ||
                   // (The page pass and the re-read read it alike, sign and all; the re-read
                   // was unsure, and one more reading agrees, none reading another number.)

@@ -746,6 +746,19 @@ std::size_t ones_in_ink(PIX* gray, const ocr_line& line) {
     for (const auto& [first, last] : stems) {
       if (last - first + 1 > widest_stem) return 0;
     }
+    // Two stems bridged above the band are a 0's sides, not two 1s (a 1's flag reaches only
+    // part way to the stem before it).
+    for (std::size_t k = 1; k < stems.size(); ++k) {
+      bool gap = false;
+      for (l_int32 c = stems[k - 1].second + 1; c < stems[k].first && !gap; ++c) {
+        bool ink = false;
+        for (l_int32 y = 0; y < band_top - g.y && !ink; ++y) {
+          ink = g.bits[static_cast<std::size_t>(y * g.w + c)] != 0;
+        }
+        gap = !ink;
+      }
+      if (!gap) return 0;
+    }
     // Nothing else at mid-height: a diagonal, a bowl or a bar would cross the band.
     for (l_int32 c = 0; c < g.w; ++c) {
       const bool by_stem = std::any_of(stems.begin(), stems.end(), [&](const auto& s) {

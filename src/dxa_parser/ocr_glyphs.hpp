@@ -130,8 +130,8 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 
 // How many 1s a number line's ink shows when it shows nothing else: each glyph's ink in the
 // middle third of the digits' height is thin upright stems alone, as tall as the digits (the
-// feet, a point merged into them and the flags lie above and below). 0 for any other ink,
-// and for ink too small to tell.
+// feet, a point merged into them and the flags lie above and below), no two of them bridged
+// above it as a 0's sides are. 0 for any other ink, and for ink too small to tell.
 std::size_t ones_in_ink(PIX* gray, const ocr_line& line);
 
 // Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads

@@ -139,7 +139,9 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // every density's slashed 0 as an 8 ("8.551"; the glyph is none of the page's 1s and 2s, the
 // other digits a density starts with), or read a serif "-1.1" whose feet and point run into
 // one blob as "-ll" (the whitelisted re-reads see "-1"; the ink shows two upright stems and
-// nothing else), or a positive "1.1" so as "11", taken for a lumbar label. Every
+// nothing else), or a positive "1.1" so as "11", taken for a lumbar label (re-read alone
+// "1]" or "-ll"), or a T-score "-2.0" that the whitelisted readings lost digits of ("0",
+// "-"), the grey reading and the ink confirming the page pass. Every
 // date, percentage and
 // density is read right or left unreadable, never read as another, no score is read with
 // another sign or other digits, and no value as a label; the cells a second reading or the
@@ -178,7 +180,9 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"trend_dates_smashed", {}},
       {"slashed_zero_every_density", {"0.428", "0.551", "0.617"}},
       {"serif_ones_run_together", {"-1.1"}},
-      {"ones_read_as_lumbar_label", {"1.1"}}};
+      {"ones_read_as_lumbar_label", {"1.1"}},
+      {"ones_as_label_reread_letters", {"-1.1"}},
+      {"whitelist_loses_digits", {"-2.0"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     const std::vector<truth_cell> truth = read_truth(name);

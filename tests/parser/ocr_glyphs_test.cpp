@@ -445,6 +445,34 @@ TEST(ocr_glyphs, digits_the_readings_lost_show_in_the_ink) {
   }
 }
 
+TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_stems) {
+  // Serif 1s, 10 px tall at y 10: a flag top left, a stem, a foot on the baseline.
+  auto one = [](int x) {
+    return std::vector<rect>{{x, 10, 2, 1}, {x + 1, 10, 2, 10}, {x, 19, 5, 1}};
+  };
+  const rect joint{34, 18, 3, 2};  // the point, merged into both feet
+  std::vector<rect> diagonal;      // a 7's, from its bar down to the baseline
+  for (int y = 11; y < 20; ++y) diagonal.push_back({44 - (y - 11) / 3, y, 1, 1});
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::size_t ones;
+  };
+  const std::vector<case_t> cases = {
+      {"1.1 as one blob", join({one(29), {joint}, one(37)}), 2},
+      {"1.1 apart", join({one(29), {{34, 19, 1, 1}}, one(37)}), 2},
+      {"11.1", join({one(29), one(35), {{40, 18, 2, 2}}, one(42)}), 3},
+      {"1.7: a diagonal at mid-height", join({one(29), {joint}, {{37, 10, 8, 1}}, diagonal}),
+       0},
+      {"1.0: a ring", join({one(29), {joint}, digit_ring(37)}), 0},
+      {"a thick bar is no stem", {{30, 10, 6, 10}}, 0},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(ones_in_ink(pix.get(), line("11", 28, 47)), c.ones) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
   auto one = [](int x) {
     return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};
