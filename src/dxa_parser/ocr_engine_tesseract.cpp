@@ -131,19 +131,6 @@ std::size_t one_digit_apart(const std::string& a, const std::string& b) {
   return at;
 }
 
-// Whether `longer` is `shorter` with one digit more, the rest alike.
-bool one_digit_more(const std::string& longer, const std::string& shorter) {
-  if (longer.size() != shorter.size() + 1) return false;
-  for (std::size_t k = 0; k < longer.size(); ++k) {
-    if (longer[k] >= '0' && longer[k] <= '9' &&
-        longer.compare(0, k, shorter, 0, k) == 0 &&
-        longer.compare(k + 1, std::string::npos, shorter, k, std::string::npos) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Whether a text starts with a mark that the page pass makes of a minus sign.
 bool starts_with_minus(const std::string& text) {
   static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~])");
@@ -430,6 +417,11 @@ class tesseract_engine final : public ocr_engine {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
       reread_doubtful_dates(page, lines, date_words);
+      for (const auto& [i, date] : exam_row_date_digit_lost(lines)) {
+        note_decision("the exam's row date, a digit lost", lines[i].text, lines[i].box[0].x,
+                      lines[i].box[0].y);
+        lines[i].text = date;
+      }
       for (std::size_t i : dates_after_exam(lines)) {
         for (std::size_t k : date_column(lines, i)) {
           note_decision("a date of its column after the exam's", lines[k].text,
@@ -1227,6 +1219,17 @@ class tesseract_engine final : public ocr_engine {
                              const std::vector<ocr_word>& date_words) {
     std::vector<ocr_line> lines = page_lines;
     std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
+    // The header's exam date in a cell of its own, doubted or damaged: no column to vote
+    // with, it is read again as a header's date word is.
+    std::vector<bool> header_cell(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!is_exam_date_cell(lines, i) ||
+          (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75)) {
+        continue;
+      }
+      header_cell[i] = true;
+      if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
+    }
     std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
     for (const ocr_word& w : date_words) {
       const std::size_t i = line_of_word(page_lines, w);
@@ -1328,7 +1331,7 @@ class tesseract_engine final : public ocr_engine {
       // page pass read surely; a header's date that no reading confirms is not to be trusted).
       const auto votes = tally(k);
       const bool page_alone = votes.size() == 1 && date_key(readings[k][0]) == votes[0].first &&
-                              jobs[k].line < cells;
+                              jobs[k].line < cells && !header_cell[jobs[k].line];
       // A date that another reading shows with one digit more ("11/11/2023" against
       // "1/11/2023") wins no vote: two touching 1s read as one fool both binarised readings
       // alike, and the previous exam's date would be wrong.
@@ -1347,7 +1350,7 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t i : lost) {
       // (A header's date stands alone; a column's dates go together.)
       const std::vector<std::size_t> column =
-          i >= cells ? std::vector<std::size_t>{i} : date_column(lines, i);
+          i >= cells || header_cell[i] ? std::vector<std::size_t>{i} : date_column(lines, i);
       for (std::size_t k : column) {
         note_decision("a date of its column unreadable", lines[k].text, lines[k].box[0].x,
                       lines[k].box[0].y);

@@ -808,16 +808,22 @@ std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t 
   static const regex whole(R"(^([0-9]{1,2})([0-9])\s?%$)");
   const auto m = whole.first(trim(lines[i].text));
   if (!m || !in_risk_row(lines, i)) return "";
-  // The page's other risks, every one with one decimal.
-  std::size_t others = 0;
+  // The page's other risks, every one with one decimal; or every one whole, as this one is,
+  // where one of them is 100 % or more, which shows that the page's risks lost their points.
+  std::size_t pointed = 0, whole_others = 0;
+  bool impossible = m->groups[1].value_or("").size() == 2;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     bool percent = false;
-    const int decimals = k == i ? -1 : number_decimals(std::string(trim(lines[k].text)), &percent);
+    const std::string text(trim(lines[k].text));
+    const int decimals = k == i ? -1 : number_decimals(text, &percent);
     if (decimals < 0 || !percent || !in_risk_row(lines, k)) continue;
-    if (decimals != 1) return "";
-    ++others;
+    if (decimals > 1) return "";
+    ++(decimals == 1 ? pointed : whole_others);
+    impossible = impossible || (decimals == 0 && text.size() == 4 && text[0] != '-');
   }
-  if (others == 0) return "";
+  if (!(pointed > 0 && whole_others == 0) && !(pointed == 0 && whole_others > 0 && impossible)) {
+    return "";
+  }
   return m->groups[1].value_or("") + "." + m->groups[2].value_or("") + "%";
 }
 
@@ -904,25 +910,110 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
   return column;
 }
 
-std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
+bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex label(R"(^(?:Scan\s?Date|Measured|Exam\s?Date)\s?:$)", true);
+  const std::string& text = lines[i].text;
+  if (text.size() > 16 || std::count_if(text.begin(), text.end(), [](unsigned char c) {
+                            return std::isdigit(c) != 0;
+                          }) < 6) {
+    return false;
+  }
+  const std::vector<const ocr_line*> left = left_in_row(lines, i);
+  return !left.empty() && label.search(trim(left.front()->text));
+}
+
+namespace {
+
+// The header's exam date as written ("11/10/2017"), after its label or in a cell of its own;
+// of two, the later (the other misread: no row is to be lost for it). Empty for none.
+std::string exam_date_text(const std::vector<ocr_line>& lines) {
   static const regex exam_label(R"(\b(?:Scan\s?Date|Measured|Exam\s?Date)\s?:\s?(.+)$)", true);
-  std::optional<calendar_date> exam;
-  for (const ocr_line& line : lines) {
-    const auto m = exam_label.first(line.text);
-    if (!m) continue;
-    // (Of two exam dates, the later: the other misread, no row is to be lost for it.)
-    for (const calendar_date& d : dates_in_text(m->groups[1].value_or(""))) {
-      if (!exam || d > *exam) exam = d;
+  static const regex date(R"((?<![0-9])[0-9]{1,2}([-/])[0-9]{1,2}\1[0-9]{4}(?![0-9]))");
+  std::string out;
+  std::optional<calendar_date> latest;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string rest;
+    if (const auto m = exam_label.first(lines[i].text)) {
+      rest = m->groups[1].value_or("");
+    } else if (is_exam_date_cell(lines, i)) {
+      rest = lines[i].text;
+    }
+    const auto d = date.first(rest);
+    if (!d) continue;
+    for (const calendar_date& c : dates_in_text(*d->groups[0])) {
+      if (!latest || c > *latest) {
+        latest = c;
+        out = *d->groups[0];
+      }
     }
   }
+  return out;
+}
+
+// The trend's date cells: whole dates of a column of dates.
+std::vector<std::size_t> trend_dates(const std::vector<ocr_line>& lines) {
   std::vector<std::size_t> out;
-  if (!exam) return out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string text = trim(lines[i].text);
-    if (!is_full_date(text) || date_column(lines, i).size() < 2) continue;
-    const std::vector<calendar_date> dates = dates_in_text(text);
-    if (!dates.empty() && dates.front() > *exam) out.push_back(i);
+    if (is_full_date(trim(lines[i].text)) && date_column(lines, i).size() >= 2) out.push_back(i);
   }
+  return out;
+}
+
+std::string digits_in(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool one_digit_more(const std::string& longer, const std::string& shorter) {
+  if (longer.size() != shorter.size() + 1) return false;
+  for (std::size_t k = 0; k < longer.size(); ++k) {
+    if (longer[k] >= '0' && longer[k] <= '9' &&
+        longer.compare(0, k, shorter, 0, k) == 0 &&
+        longer.compare(k + 1, std::string::npos, shorter, k, std::string::npos) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
+  std::vector<std::size_t> out;
+  const std::vector<calendar_date> exam = dates_in_text(exam_date_text(lines));
+  if (exam.empty()) return out;
+  for (std::size_t i : trend_dates(lines)) {
+    const std::vector<calendar_date> dates = dates_in_text(trim(lines[i].text));
+    if (!dates.empty() && dates.front() > exam.front()) out.push_back(i);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
+    const std::vector<ocr_line>& lines) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  const std::string exam_text = exam_date_text(lines);
+  const std::vector<calendar_date> exam = dates_in_text(exam_text);
+  if (exam.empty()) return out;
+  std::vector<std::size_t> short_of_it;
+  for (std::size_t i : trend_dates(lines)) {
+    const std::string text(trim(lines[i].text));
+    const std::vector<calendar_date> dates = dates_in_text(text);
+    if (!dates.empty() && dates.front() == exam.front()) return out;  // the exam's row stands
+    if (one_digit_more(digits_in(exam_text), digits_in(text))) short_of_it.push_back(i);
+  }
+  if (short_of_it.size() != 1) return out;
+  // In the cell's own separators.
+  const std::string cell(trim(lines[short_of_it[0]].text));
+  const char separator = cell[cell.find_first_of("-/.")];
+  std::string replaced = exam_text;
+  for (char& c : replaced) {
+    if (c == '-' || c == '/' || c == '.') c = separator;
+  }
+  out.emplace_back(short_of_it[0], replaced);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxa_parser/ocr_engine.hpp"
@@ -136,8 +137,9 @@ bool is_impossible_density(const std::string& text);
 // The risk of line `i`, a whole one of two or three digits ("113%", "99%"), with its point
 // put back ("11.3%", "9.9%") where the page's other fracture risks all show one decimal: the
 // tables show every risk so, and a ten-year risk is below 100 %, so the point was lost (into
-// a serif 1's foot, or the digit after it), and the page shows where it stands. Empty when
-// the line is no such risk or the page does not show that.
+// a serif 1's foot, or the digit after it), and the page shows where it stands. So too where
+// every risk of the page is whole and one of them 100 % or more ("185%" and "73%"): all lost
+// their points alike. Empty when the line is no such risk or the page does not show that.
 // (The ink must show those digits, no more: the engine checks that.)
 std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i);
 
@@ -150,11 +152,29 @@ bool is_full_date(const std::string& text);
 // with it by an edge or the centre, a few rows up or down.
 std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` is the cell of the header's exam date: the nearest line left of it in its
+// row is the label alone ("Scan Date:", "Measured:"), and it holds six digits or more (a date
+// however damaged: "10/13 2023", "—'12-07-2018").
+bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The dates of a column of dates later than the exam date of the page's header ("Scan Date:
 // 08/19/2025", "Measured: ..."): no row of an exam's trend is after the exam, so such a date
 // is misread ("11/15/2028" for 11/15/2020, a slashed 0 read as an 8), and it would be taken
 // for the scan date. Empty when the header shows no exam date.
 std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
+
+// The trend's date cell of the exam's own row where the page pass lost a digit of it
+// ("1-10-2017" for the header's "11/10/2017", two touching 1s read as one): no cell of the
+// column reads the exam's date, and this one alone reads it with one digit less. With the
+// exam's date in its place (in the cell's separators), its row's changes are found; else the
+// change lookup misses the row. (A previous exam of 1-10-2017 leaves the exam's row standing,
+// so nothing is taken for it.)
+std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
+    const std::vector<ocr_line>& lines);
+
+// Whether `longer` is `shorter` with one more digit in it, the rest alike ("11-10-2017" and
+// "1-10-2017").
+bool one_digit_more(const std::string& longer, const std::string& shorter);
 
 // The cells of a column of dates (one of the others a whole date) that the page pass doubted
 // or read as no whole date ("9/2019" for "9/20/2019", "@8-14-2617"). The previous exam's date

@@ -292,8 +292,11 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // the BMD column, so the total took its area (0.613 for 0.768); a trend's oldest date
 // "11/15/2020" read "11/15/2028" (a slashed 0 as an 8), after the header's exam date of
 // 2025, which became the scan date; a major fracture risk "24.3%" taken for a misread density
-// of the table above, and the hip risk "7.4%" read "7A%" standing in for it (7.0). Each value
-// is right, or none where `must` is false.
+// of the table above, and the hip risk "7.4%" read "7A%" standing in for it (7.0). And the
+// header's exam date in a cell of its own, read with a mark before it ("—'12-07-2018") or its
+// second slash lost ("10/13 2023"): no scan date at all, once. And risks that all lost their
+// points ("205%", "91%"), none of the page's showing one: no risk at all, once. Each value is
+// right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -308,6 +311,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"trend_date_after_exam", "Neck", "ScanDate", "2025-08-19", true},
       {"trend_date_after_exam", "Neck", "PreviousScanDate", "2023-05-27", false},
       {"risk_below_a_table", "Neck Left", "FRAXScore", 24.3, true},
+      {"exam_date_junk_before", "Total", "ScanDate", "2018-12-07", true},
+      {"exam_date_slash_lost", "1/3", "ScanDate", "2023-10-13", true},
+      {"risks_all_pointless", "Neck", "FRAXScore", 20.5, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -445,7 +445,8 @@ TEST(ocr_lines, an_impossible_risk_gets_its_point_back_where_the_other_risks_sho
     const char* other_risk;  // the hip fracture risk below
     const char* restored;    // of "113%"
   };
-  for (const case_t& c : {case_t{"3.0%", "11.3%"}, case_t{"30%", ""}, case_t{"3.05%", ""},
+  // (Every risk whole, one of them 113 %: all lost their points alike.)
+  for (const case_t& c : {case_t{"3.0%", "11.3%"}, case_t{"30%", "11.3%"}, case_t{"3.05%", ""},
                           case_t{"?", ""}}) {
     const std::vector<ocr_line> page = {
         cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at("113%", 600, 0),
@@ -458,6 +459,14 @@ TEST(ocr_lines, an_impossible_risk_gets_its_point_back_where_the_other_risks_sho
       cell_at("Hip Fracture", 10, 1, 80), cell_at("2.1%", 600, 1)};
   EXPECT_EQ(risk_with_its_point(two, 1), "9.9%");
   EXPECT_EQ(risk_with_its_point(two, 3), "");
+  // Both whole: the hip's "73%" gets its point where the major risk is 100 % or more, and
+  // neither does where both could be (no risk of the page is impossible).
+  for (const auto& [major, hip] : {std::pair{"185%", "7.3%"}, std::pair{"85%", ""}}) {
+    const std::vector<ocr_line> whole = {
+        cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at(major, 600, 0),
+        cell_at("Hip Fracture", 10, 1, 80), cell_at("73%", 600, 1)};
+    EXPECT_EQ(risk_with_its_point(whole, 3), hip) << major;
+  }
   // Not in a risk row, or more than three digits: nothing to put back.
   const std::vector<ocr_line> page = {
       cell_at("Neck", 10, 0), cell_at("113%", 90, 0), cell_at("Hip Fracture", 10, 1, 80),
@@ -528,6 +537,27 @@ TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
     page[0].text = c.header;
     EXPECT_EQ(dates_after_exam(page).size(), c.found) << c.header;
   }
+  // The header's exam date in a cell of its own, damaged or not, right of its label.
+  const std::vector<ocr_line> header_cells = {
+      cell_at("Scan Date:", 10, 0, 50), cell_at("10/13 2023", 70, 0, 50),
+      cell_at("Birth Date:", 10, 1, 50), cell_at("05/07/1933", 70, 1, 50),
+      cell_at("Measured:", 10, 2, 50), cell_at("\u2014\u201812-07-2018", 70, 2, 50),
+      cell_at("Scan Date:", 10, 3, 50), cell_at("Total", 70, 3, 50), cell_at("0.812", 130, 3)};
+  for (std::size_t i = 0; i < header_cells.size(); ++i) {
+    EXPECT_EQ(is_exam_date_cell(header_cells, i), i == 1 || i == 5) << header_cells[i].text;
+  }
+  // The exam's own trend row read with a digit lost ("1-10-2017" for 11/10/2017) takes the
+  // header's date, in its own separators; not where the exam's row reads right (the short
+  // one is then an earlier exam's), nor where two rows are short of it.
+  const ocr_line exam = cell_at("Scan Date: 11/10/2017", 300, -3, 120);
+  using fixes = std::vector<std::pair<std::size_t, std::string>>;
+  EXPECT_EQ(exam_row_date_digit_lost({exam, date("1-10-2017", 0), date("01-13-2017", 1)}),
+            (fixes{{1, "11-10-2017"}}));
+  EXPECT_TRUE(exam_row_date_digit_lost(
+                  {exam, date("11-10-2017", 0), date("1-10-2017", 1), date("01-13-2017", 2)})
+                  .empty());
+  EXPECT_TRUE(
+      exam_row_date_digit_lost({exam, date("1-10-2017", 0), date("11-1-2017", 1)}).empty());
   // A lone date (no column of dates) is the header's business, not a trend row.
   EXPECT_TRUE(dates_after_exam({header, cell_at("11/15/2028", 400, 5, 60)}).empty());
 }
