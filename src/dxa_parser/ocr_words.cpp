@@ -155,11 +155,21 @@ std::string repair_table_word(const std::string& text) {
                  m.groups[3].value_or("");
         }));
   }
-  // "Young-Adult T-Seore": a score header whose c or o reads as an e inside a longer heading.
+  // "Young-AdultT-Score": the space before a score header's letter lost. Glued, the words are
+  // no table words, and a header the page pass doubted is dropped with the column's scores.
+  static const regex glued_score(
+      R"((Young-Adult|Age-Matched)([TZ]\s?-?\s?[Ss](?:core|eore|cere|eere|c0re|care)))", true);
+  const std::string spaced = replace_matches(
+      text, glued_score, [](const regex_match& m) -> std::optional<std::string> {
+        return m.groups[1].value_or("") + " " + m.groups[2].value_or("");
+      });
+  if (spaced != text) return repair_table_word(spaced);
+  // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
+  // inside a longer heading or alone ("‘T-scare").
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
   // its row's score is sought in the next column.
   static const regex score_word(
-      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re)(?![\p{L}\p{N}]))");
+      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re|care)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
     return replace_matches(text, score_word,
                            [](const regex_match& m) -> std::optional<std::string> {

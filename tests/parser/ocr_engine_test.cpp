@@ -295,8 +295,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // of the table above, and the hip risk "7.4%" read "7A%" standing in for it (7.0). And the
 // header's exam date in a cell of its own, read with a mark before it ("—'12-07-2018") or its
 // second slash lost ("10/13 2023"): no scan date at all, once. And risks that all lost their
-// points ("205%", "91%"), none of the page's showing one: no risk at all, once. Each value is
-// right, or none where `must` is false.
+// points ("205%", "91%"), none of the page's showing one: no risk at all, once. And T-score
+// headers read "Young-AdultT-Score" (confidence 0, dropped) and "'T-scare": no T-score, once,
+// and a whole row lost with the second. Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -314,6 +315,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"exam_date_junk_before", "Total", "ScanDate", "2018-12-07", true},
       {"exam_date_slash_lost", "1/3", "ScanDate", "2023-10-13", true},
       {"risks_all_pointless", "Neck", "FRAXScore", 20.5, true},
+      {"score_header_glued", "Radius 33%", "T-Score", -1.1, true},
+      {"score_header_misread", "Neck", "T-Score", -0.3, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

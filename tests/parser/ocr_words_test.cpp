@@ -75,6 +75,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"\u2014Young-Adult T-Seore", "\u2014Young-Adult T-Score"},
       {"Age-Matched Z-Scere", "Age-Matched Z-Score"},
       {"T-Seore", "T-Score"},
+      {"\u2018T-scare", "\u2018T-Score"},
+      {" Young-AdultT-Score", " Young-Adult T-Score"},
+      {"Age-MatchedZ-Seore", "Age-Matched Z-Score"},
       // a density header whose M was misread, told by its units
       {"BND (g'cm’)", "BMD (g/cm2)"},
       {"BHD (g/cm2)", "BMD (g/cm2)"},
