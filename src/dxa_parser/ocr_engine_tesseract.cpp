@@ -1122,6 +1122,11 @@ class tesseract_engine final : public ocr_engine {
   // glyphs; one that clearly shows another digit leaves the cell unreadable.
   void check_digits_against_page(PIX* gray, std::vector<ocr_line>& lines) {
     std::optional<std::vector<glyph_mask>> glyphs;
+    std::vector<std::size_t> numbers;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (is_number(lines[i].text) && !in_unused_column(lines, i)) numbers.push_back(i);
+    }
+    const std::vector<std::size_t> stemless = fives_without_the_pages_stem(gray, lines, numbers);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
       if (!glyphs) glyphs = page_glyphs(gray, lines, {});
@@ -1132,6 +1137,10 @@ class tesseract_engine final : public ocr_engine {
       }
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
+        continue;
+      }
+      if (std::find(stemless.begin(), stemless.end(), i) != stemless.end()) {
+        give_up(lines[i], "a 5 unlike the page's 5s, without their stem");
         continue;
       }
       const std::string named = digits_by_glyph_labels(gray, lines[i], i, *glyphs);

@@ -720,6 +720,74 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
   return tall > digits;
 }
 
+namespace {
+
+// Whether a glyph read as a 5 shows its stem: ink in the left third of its upper half's
+// columns in every row from 15 % to 45 % of its height. (The upper half's: a point merged
+// into the 5's foot widens the lower half.)
+bool shows_a_fives_stem(const blob& g) {
+  l_int32 first = g.w, last = -1;
+  for (l_int32 y = 0; y <= g.h / 2; ++y) {
+    for (l_int32 c = 0; c < g.w; ++c) {
+      if (!g.bits[static_cast<std::size_t>(y * g.w + c)]) continue;
+      first = std::min(first, c);
+      last = std::max(last, c);
+    }
+  }
+  if (last < first) return false;
+  const l_int32 left =
+      first + std::max<l_int32>(1, static_cast<l_int32>(std::round(0.3 * (last - first + 1))));
+  for (l_int32 y = static_cast<l_int32>(std::ceil(0.15 * g.h));
+       y <= static_cast<l_int32>(std::floor(0.45 * g.h)); ++y) {
+    bool row = false;
+    for (l_int32 c = first; c < left && !row; ++c) {
+      row = g.bits[static_cast<std::size_t>(y * g.w + c)] != 0;
+    }
+    if (!row) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
+                                                      const std::vector<std::size_t>& numbers) {
+  struct five {
+    std::size_t line;
+    glyph_mask mask;
+    bool stem;
+  };
+  std::vector<five> fives;
+  for (std::size_t i : numbers) {
+    const std::string chars = glyph_chars_of(lines[i].text);
+    if (chars.find('5') == std::string::npos) continue;
+    const auto ink = cut_number_ink(gray, lines[i], -1e9, 0, 8);
+    if (!ink || ink->glyphs.size() != chars.size() || ink->gh < 7) continue;
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+      if (chars[k] == '5') {
+        fives.push_back({i, mask_of(ink->glyphs[k], '5', i), shows_a_fives_stem(ink->glyphs[k])});
+      }
+    }
+  }
+  constexpr double unlike = 0.4;  // (a small face's 5s differ by 0.3 between sub-pixel places)
+  std::vector<std::size_t> out;
+  for (const five& f : fives) {
+    if (f.stem || (!out.empty() && out.back() == f.line)) continue;
+    std::vector<std::size_t> shown;  // the other lines whose stemmed 5s are of its size
+    double nearest = 1;
+    for (const five& o : fives) {
+      if (!o.stem || o.line == f.line || std::abs(o.mask.width - f.mask.width) > 1 ||
+          std::abs(o.mask.height - f.mask.height) > 1) {
+        continue;
+      }
+      if (std::find(shown.begin(), shown.end(), o.line) == shown.end()) shown.push_back(o.line);
+      nearest = std::min(nearest, mask_distance(f.mask, o.mask));
+    }
+    if (shown.size() >= 2 && nearest >= unlike) out.push_back(f.line);
+  }
+  return out;
+}
+
 std::size_t ones_in_ink(PIX* gray, const ocr_line& line) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->gh < 7) return 0;

@@ -128,6 +128,15 @@ bool density_lead_is_zero(PIX* gray, const ocr_line& line,
 // undercounted, never overcounted.
 bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 
+// The lines among `numbers` (number lines) with a glyph read as a 5 that lacks a 5's stem
+// (ink at the left, in every row from below its top bar to near its middle) and is clearly
+// unlike the page's 5s that show one, in two other lines or more at its size: a serif 3,
+// open there, that every reading took for a 5 (in some faces on every line of a page, so
+// that the page's glyphs named 5 vouch for the misreading). A small face's 5 whose stem is
+// short is like the page's other 5s, and is not taken for one.
+std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
+                                                      const std::vector<std::size_t>& numbers);
+
 // How many 1s a number line's ink shows when it shows nothing else: each glyph's ink in the
 // middle third of the digits' height is thin upright stems alone, as tall as the digits (the
 // feet, a point merged into them and the flags lie above and below), no two of them bridged

@@ -296,7 +296,9 @@ int repair_bare_score_headers(std::vector<ocr_line>& lines) {
 int repair_one_third_labels(std::vector<ocr_line>& lines) {
   // ("1/43": a stray glyph where the slash meets the 3; "3": the 1 and the slash lost, the
   // box still over the whole label, its left edge in the column.)
-  static const regex lost_slash(R"(^(?:[1lI|]\s?(?:[|\\/]?\s?|[|\\/]\s?[0-9]\s?)[38]|3)$)");
+  // ("183": the slash read as an 8.)
+  static const regex lost_slash(
+      R"(^(?:[1lI|]\s?(?:[|\\/]?\s?|[|\\/]\s?[0-9]\s?)[38]|3|[1lI|]\s?8\s?3)$)");
   static const regex sibling(R"(^(?:UD|Mid|MID)$)");
   int changed = 0;
   for (ocr_line& line : lines) {

@@ -297,7 +297,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // second slash lost ("10/13 2023"): no scan date at all, once. And risks that all lost their
 // points ("205%", "91%"), none of the page's showing one: no risk at all, once. And T-score
 // headers read "Young-AdultT-Score" (confidence 0, dropped) and "'T-scare": no T-score, once,
-// and a whole row lost with the second. Each value is right, or none where `must` is false.
+// and a whole row lost with the second. And a serif 3 read as a 5 by every reading ("1.5" for
+// a Z-score of 1.3; the page's true 5s show a stem it lacks), and a forearm's "1/3" label
+// read "183" (no row at all, once). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -317,6 +319,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"risks_all_pointless", "Neck", "FRAXScore", 20.5, true},
       {"score_header_glued", "Radius 33%", "T-Score", -1.1, true},
       {"score_header_misread", "Neck", "T-Score", -0.3, true},
+      {"three_read_as_five", "Total", "Z-Score", 1.3, false},
+      {"one_third_slash_as_eight", "1/3", "T-Score", -1.1, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

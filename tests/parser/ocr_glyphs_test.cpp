@@ -473,6 +473,48 @@ TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_ste
   }
 }
 
+TEST(ocr_glyphs, a_three_read_as_five_is_told_by_the_pages_fives_stems) {
+  // Digits 5 x 10: a 5 with its stem at the left from the top bar to the middle, a 3 open
+  // there. Each line is one cell "15" (a 1 and the digit) at its own row.
+  auto five_at = [](int x, int y) {
+    return std::vector<rect>{{x, y, 5, 1}, {x, y, 1, 5}, {x, y + 4, 5, 1}, {x + 4, y + 4, 1, 6},
+                             {x, y + 9, 5, 1}};
+  };
+  auto three_at = [](int x, int y) {
+    return std::vector<rect>{{x, y, 5, 1}, {x + 3, y + 4, 2, 1}, {x, y + 9, 5, 1},
+                             {x + 4, y, 1, 10}};
+  };
+  auto one_at = [](int x, int y) { return std::vector<rect>{{x + 1, y, 1, 10}}; };
+  auto cell_line = [](int y) {
+    return ocr_line{{{{8, double(y)}, {22, double(y)}, {22, y + 10.0}, {8, y + 10.0}}}, "15",
+                    0.9};
+  };
+  struct case_t {
+    const char* what;
+    std::vector<bool> threes;  // per row: a 3 drawn where "15" is read
+    std::vector<std::size_t> want;
+  };
+  const std::vector<case_t> cases = {
+      {"a 3 among two true 5s", {false, true, false}, {1}},
+      {"every 5 a 5", {false, false, false}, {}},
+      {"one true 5 only: not enough to tell", {true, false}, {}},
+  };
+  for (const case_t& c : cases) {
+    std::vector<std::vector<rect>> parts;
+    std::vector<ocr_line> lines;
+    std::vector<std::size_t> numbers;
+    for (std::size_t r = 0; r < c.threes.size(); ++r) {
+      const int y = 10 + 20 * static_cast<int>(r);
+      parts.push_back(one_at(10, y));
+      parts.push_back(c.threes[r] ? three_at(15, y) : five_at(15, y));
+      lines.push_back(cell_line(y));
+      numbers.push_back(r);
+    }
+    pix_ptr pix = cell(join(parts), 40, 80);
+    EXPECT_EQ(fives_without_the_pages_stem(pix.get(), lines, numbers), c.want) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
   auto one = [](int x) {
     return std::vector<rect>{{x + 1, 10, 1, 10}, {x, 19, 4, 1}, {x, 11, 1, 1}};

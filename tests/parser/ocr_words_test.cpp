@@ -135,6 +135,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("1 3", 21, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("1|3", 19, 100), label_at("MID", 20, 118)}, "1/3"},
       {{label_at("18", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("183", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       // a stray glyph where the slash meets the 3
       {{label_at("1/43", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("3", 20, 100), label_at("Mid", 20, 118)}, "1/3"},
