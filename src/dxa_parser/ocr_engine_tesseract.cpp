@@ -87,6 +87,31 @@ bool ones_as_letters(const std::vector<ocr_line>& lines, std::size_t i) {
   return m && (!m->groups[1].value_or("").empty() || in_number_column(lines, i));
 }
 
+// A density the readings agree on but for its first digit, which some read as a 0 and the
+// others as a digit no density leads with (a monospaced face's slashed 0 read as an 8, a 6 or
+// a 9 by turns: "8.793", "0.793"): the one with the 0. Empty where a reading leads with
+// another digit, or none with the 0.
+std::string zero_led_density(const std::vector<std::string>& readings) {
+  static const dxa::regex density(R"(^([0-9])(\.[0-9]{3})$)");
+  std::string rest;
+  bool zero = false, impossible = false;
+  for (const std::string& r : readings) {
+    const auto m = density.first(r);
+    if (!m) continue;
+    const std::string lead = m->groups[1].value_or(""), tail = m->groups[2].value_or("");
+    if (!rest.empty() && tail != rest) return "";
+    rest = tail;
+    if (lead == "0") {
+      zero = true;
+    } else if (is_impossible_density(r)) {
+      impossible = true;
+    } else {
+      return "";
+    }
+  }
+  return zero && impossible ? "0" + rest : "";
+}
+
 // `count` 1s as a number of line `i`'s column, its point where the column's numbers have
 // theirs (one decimal in a column of scores): none where the column does not tell.
 std::optional<std::string> ones_of_column(const std::vector<ocr_line>& lines, std::size_t i,
@@ -936,6 +961,13 @@ class tesseract_engine final : public ocr_engine {
                   (zero_shown && drops_zero(line.text, second.text) && agreeing(line.text) >= 1)) &&
                  !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
+      } else if (const std::string zero = zero_led_density(
+                     {line.text, second.text, third[d].text, number_look_alikes(fourth[d].text)});
+                 !zero.empty()) {
+        note_decision("a density the readings lead with a 0 or a digit none leads with",
+                      line.text, line.box[0].x, line.box[0].y);
+        line.text = zero;
+        notes[disputed[d].line].confirmed = true;
       } else {
         give_up(line, "readings disagree");
       }

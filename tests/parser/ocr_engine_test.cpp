@@ -299,7 +299,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // headers read "Young-AdultT-Score" (confidence 0, dropped) and "'T-scare": no T-score, once,
 // and a whole row lost with the second. And a serif 3 read as a 5 by every reading ("1.5" for
 // a Z-score of 1.3; the page's true 5s show a stem it lacks), and a forearm's "1/3" label
-// read "183" (no row at all, once). Each value is right, or none where `must` is false.
+// read "183" (no row at all, once). And a monospaced face's densities whose slashed 0 the
+// readings split between 0 and 8, 6 or 9 ("0.913", "6.913", "8.913"): no density, once, where
+// only the 0 makes one. Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -321,6 +323,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_header_misread", "Neck", "T-Score", -0.3, true},
       {"three_read_as_five", "Total", "Z-Score", 1.3, false},
       {"one_third_slash_as_eight", "1/3", "T-Score", -1.1, true},
+      {"slashed_zero_votes_split", "Neck Right", "BMD", 0.913, true},
+      {"slashed_zero_votes_split", "Total Left", "BMD", 0.91, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
