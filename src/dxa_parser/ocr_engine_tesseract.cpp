@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/regex.hpp"
@@ -1178,9 +1179,22 @@ class tesseract_engine final : public ocr_engine {
       const std::string named = digits_by_glyph_labels(gray, lines[i], i, *glyphs);
       if (!named.empty() && named != read) {
         const std::string fixed = with_glyph_chars(lines[i].text, named);
-        note_decision(("page glyph names show '" + fixed + "'").c_str(), lines[i].text,
-                      lines[i].box[0].x, lines[i].box[0].y);
-        lines[i].text = fixed;
+        // Only a slashed 0 read as an 8, a 6 or a 9 is taken as the names show it: a face
+        // whose 1s are read as 4s now and then names its 1s both ways too, and the names
+        // made "-4.9" of a right "-1.9". Any other digit the names dispute is in doubt.
+        bool zero_only = named.size() == read.size();
+        for (std::size_t k = 0; k < named.size() && zero_only; ++k) {
+          zero_only = named[k] == read[k] ||
+                      (named[k] == '0' && std::string_view("689").find(read[k]) !=
+                                              std::string_view::npos);
+        }
+        if (zero_only) {
+          note_decision(("page glyph names show '" + fixed + "'").c_str(), lines[i].text,
+                        lines[i].box[0].x, lines[i].box[0].y);
+          lines[i].text = fixed;
+        } else {
+          give_up(lines[i], ("page glyph names dispute it: '" + fixed + "'").c_str());
+        }
       }
     }
   }

@@ -301,7 +301,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // a Z-score of 1.3; the page's true 5s show a stem it lacks), and a forearm's "1/3" label
 // read "183" (no row at all, once). And a monospaced face's densities whose slashed 0 the
 // readings split between 0 and 8, 6 or 9 ("0.913", "6.913", "8.913"): no density, once, where
-// only the 0 makes one. Each value is right, or none where `must` is false.
+// only the 0 makes one. And a sans face whose 1s the page pass reads as 4s now and then, so
+// that the page's glyph names call its 1s both ways: the names once made "-4.9" of a right
+// "-1.9", and a risk of 20.4 % of 20.1 %. Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -325,6 +327,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"one_third_slash_as_eight", "1/3", "T-Score", -1.1, true},
       {"slashed_zero_votes_split", "Neck Right", "BMD", 0.913, true},
       {"slashed_zero_votes_split", "Total Left", "BMD", 0.91, false},
+      {"ones_named_fours", "Neck", "Z-Score", -1.9, false},
+      {"ones_named_fours", "Total", "Z-Score", -1.3, false},
+      {"ones_named_fours", "Neck", "FRAXScore", 20.1, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
