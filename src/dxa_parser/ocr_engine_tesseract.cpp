@@ -59,8 +59,9 @@ bool looks_numeric(const std::string& text) {
 // So is a number with a bracket among its digits ("4).2": a minus sign and a 0 read as one;
 // "+4).8", a plus sign and a 0, which the value rules would read as 4.8).
 bool looks_like_garbled_number(const std::string& text) {
+  // (A 7 reads as a T: "-T4" for -7.4, which the value rules would read as -4.)
   static const dxa::regex signed_letters(
-      R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIO|.,]*[LlIO|][0-9LlIO|.,]*%?$)");
+      R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIOT|.,]*[LlIOT|][0-9LlIOT|.,]*%?$)");
   static const dxa::regex bracketed(R"(^[-~+]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
   // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851, "@.922").
   static const dxa::regex lettered(
@@ -173,7 +174,7 @@ const dxa::regex& serif_one_point() {
 // A reading with the whole model, its letter look-alikes of digits taken for the digits when
 // that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
 std::string number_look_alikes(const std::string& text) {
-  static const dxa::regex shape(R"(^-?[0-9OoQD@lI|\]\[]+(?:\.[0-9OoQD@lI|\]\[]+)?%?$)");
+  static const dxa::regex shape(R"(^-?[0-9OoQD@lIT|\]\[]+(?:\.[0-9OoQD@lIT|\]\[]+)?%?$)");
   // (A serif 1 reads as an L too, "L.OL7"; with a point only, so that no "L1" is a number.)
   static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
   if (!shape.search(text) && !shape_l.search(text)) return text;
@@ -181,6 +182,7 @@ std::string number_look_alikes(const std::string& text) {
   for (char c : text) {
     if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
     else if (c == 'l' || c == 'I' || c == 'L' || c == '|' || c == ']' || c == '[') out += '1';
+    else if (c == 'T') out += '7';
     else out += c;
   }
   return out;
@@ -459,6 +461,7 @@ class tesseract_engine final : public ocr_engine {
     }
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
+    repair_density_headers(lines);
     reread_misshapen(page, lines);
     // Digits the readings lost, which the ink still shows ("28%" for "12.8%", "-1" for
     // "-0.1"): the value is not the text's.
@@ -794,6 +797,12 @@ class tesseract_engine final : public ocr_engine {
     for (const reread_job& job : disputed) disputed_lines.push_back(job.line);
     read_strip(page, disputed, third, 1.5, "strip2.png");
     read_strip(page, disputed, fourth, 0.75, "strip2_grey.png", false, false);
+    // The grey reading, with the whole model, reads a minus sign as a quote now and then, as
+    // the page pass does ("\u201C1.2" for -1.2): a number after one is signed.
+    static const dxa::regex quote_sign(R"(^[\x{2018}-\x{201D}"'](?=[0-9]))");
+    for (reread_result& r : fourth) {
+      if (const auto m = quote_sign.first(r.text)) r.text.replace(0, m->end, "-");
+    }
     for (std::size_t d = 0; d < disputed.size(); ++d) {
       ocr_line& line = lines[disputed[d].line];
       const reread_result& second = results[disputed_of[d]];

@@ -255,8 +255,11 @@ bool looks_like_lettered_number(const std::string& text) {
   // And marks that are no digit nor sign before the point ("A).1" for -0.1, a minus merged
   // into the 0): the value rules would keep the fraction, with no sign.
   static const regex marks_point(R"(^(?=[-+~]*[^-+~0-9\s.,])[^0-9\s]{1,3}[.,][0-9]{1,4}%?$)");
+  // And a sign before a letter and digits ("-T4" for -7.4): the value rules would keep the
+  // digits. (Not a 1's or a 0's look-alike: "-L5" is the value rules' -1.5.)
+  static const regex signed_letter(R"(^[-+~](?![LlIiOo])[A-Za-z][0-9]{1,3}(?:[.,][0-9]+)?%?$)");
   return pattern.search(text) || letter_point.search(text) || round_zero.search(text) ||
-         marks_point.search(text);
+         marks_point.search(text) || signed_letter.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {
@@ -289,6 +292,31 @@ int repair_bare_score_headers(std::vector<ocr_line>& lines) {
     }
     line.confidence = std::max(line.confidence, 0.1);
     ++changed;
+  }
+  return changed;
+}
+
+int repair_density_headers(std::vector<ocr_line>& lines) {
+  static const regex units(R"(^[(\[]\s?g\s?\S?\s?cm\S{0,2}[)\]]?$)");
+  static const regex word(R"(^[^\s0-9]{2,6}$)");
+  int changed = 0;
+  for (const ocr_line& unit : lines) {
+    if (!units.search(trim(unit.text))) continue;
+    const double h = std::max(1.0, unit.box[2].y - unit.box[0].y);
+    for (ocr_line& name : lines) {
+      const double gap = unit.box[0].y - name.box[2].y;
+      const double overlap = std::min(unit.box[2].x, name.box[2].x) -
+                             std::max(unit.box[0].x, name.box[0].x);
+      const double narrower = std::min(unit.box[2].x - unit.box[0].x,
+                                       name.box[2].x - name.box[0].x);
+      if (&name == &unit || gap < -0.3 * h || gap > 1.5 * h || overlap < 0.5 * narrower ||
+          holds_table_word(name.text) || !word.search(trim(name.text))) {
+        continue;
+      }
+      name.text = "BMD";
+      name.confidence = std::max(name.confidence, 0.1);  // a repaired header keeps its place
+      ++changed;
+    }
   }
   return changed;
 }

@@ -26,6 +26,12 @@ bool holds_table_word(const std::string& text);
 // Z-score lookup to the T column.) Returns how many lines it changed.
 int repair_bare_score_headers(std::vector<ocr_line>& lines);
 
+// A density header the page pass garbled ("Biuld", "EvuID") above its units line ("(gicm*)",
+// the g/cm2 no other column has): it is "BMD". Lost, it leaves the footer's "Total BMD CV"
+// to stand for the BMD column, and a row takes its area for the density. Returns how many
+// lines it changed.
+int repair_density_headers(std::vector<ocr_line>& lines);
+
 // A short text that starts as a number and has letters in it ("2A" for -2.1, "0.5a"), or a
 // letter before a point ("L.175", a serif 1 read as an L): no row label or header does, and
 // the value rules would make a number of its digits alone.

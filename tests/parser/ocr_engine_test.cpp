@@ -303,7 +303,12 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // readings split between 0 and 8, 6 or 9 ("0.913", "6.913", "8.913"): no density, once, where
 // only the 0 makes one. And a sans face whose 1s the page pass reads as 4s now and then, so
 // that the page's glyph names call its 1s both ways: the names once made "-4.9" of a right
-// "-1.9", and a risk of 20.4 % of 20.1 %. Each value is right, or none where `must` is false.
+// "-1.9", and a risk of 20.4 % of 20.1 %. And a Z-score "-1.2" read "71.2" by the page pass,
+// "-1.2" by both whitelisted re-reads and "\u201C1.2" by the grey reading, whose quote is its
+// minus sign: no score, once. And a density header read "Biuld" and "EvuID" above its units
+// "(gicm*)", so that the footer's "Total BMD CV" stood for the BMD column (0.645, the area,
+// for 1.031); and a trend change "-7.4" read "-T4", which the value rules made -4.0. Each
+// value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -330,6 +335,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"ones_named_fours", "Neck", "Z-Score", -1.9, false},
       {"ones_named_fours", "Total", "Z-Score", -1.3, false},
       {"ones_named_fours", "Neck", "FRAXScore", 20.1, false},
+      {"grey_reads_minus_as_quote", "Total Right", "Z-Score", -1.2, true},
+      {"density_header_above_units", "Total", "BMD", 1.031, true},
+      {"seven_read_as_t", "GLOBAL", "RegionChanges", {{"left hip: total", -7.4}}, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

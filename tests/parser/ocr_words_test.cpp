@@ -124,6 +124,22 @@ ocr_line label_at(const char* text, double left, double top) {
                   text, 0.9};
 }
 
+TEST(ocr_words, a_garbled_density_header_above_its_units_is_bmd) {
+  std::vector<ocr_line> lines = {
+      label_at("Biuld", 200, 100), label_at("(gicm*)", 200, 114),  // the density's: repaired
+      label_at("Area", 100, 100),  label_at("(cm\u00B2)", 100, 114),  // another unit
+      label_at("EvuID", 300, 100), label_at("(g)", 300, 114),    // BMC's unit
+      label_at("BMD", 400, 100),   label_at("(g/cm2)", 400, 114),  // right already
+      label_at("0.812", 500, 100), label_at("(g/cm2)", 500, 114),  // a number is no header
+      label_at("Ward", 600, 60),   label_at("(g/cm2)", 600, 114)};  // too far above
+  EXPECT_EQ(repair_density_headers(lines), 1);
+  std::vector<std::string> got;
+  for (const ocr_line& l : lines) got.push_back(l.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"BMD", "(gicm*)", "Area", "(cm\u00B2)", "EvuID",
+                                           "(g)", "BMD", "(g/cm2)", "0.812", "(g/cm2)", "Ward",
+                                           "(g/cm2)"}));
+}
+
 TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_column_only) {
   struct case_t {
     std::vector<ocr_line> lines;
@@ -160,7 +176,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
 
 TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
   for (const char* text :
-       {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8", "A).1", ").5"}) {
+       {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8", "A).1", ").5", "-T4"}) {
     EXPECT_TRUE(looks_like_lettered_number(text)) << text;
   }
   for (const char* text :
