@@ -114,6 +114,19 @@ std::string zero_led_density(const std::vector<std::string>& readings) {
   return zero && impossible ? "0" + rest : "";
 }
 
+// Whether `seen` differs from `read` only in 0s where `read` has an 8, a 6 or a 9: a slashed
+// 0 misread.
+bool zeros_only(const std::string& seen, const std::string& read) {
+  if (seen.size() != read.size()) return false;
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    if (seen[k] != read[k] &&
+        (seen[k] != '0' || std::string_view("689").find(read[k]) == std::string_view::npos)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // `count` 1s as a number of line `i`'s column, its point where the column's numbers have
 // theirs (one decimal in a column of scores): none where the column does not tell.
 std::optional<std::string> ones_of_column(const std::vector<ocr_line>& lines, std::size_t i,
@@ -1177,6 +1190,15 @@ class tesseract_engine final : public ocr_engine {
       for (char c : lines[i].text) {
         if (c != '-' && c != '.') read += c;
       }
+      // (A slashed 0 the page pass read as an 8, a 6 or a 9, which the page's glyphs show as
+      // the 0 it is, is read as they show it: "8.929" is 0.929.)
+      if (!seen.empty() && seen != read && zeros_only(seen, read)) {
+        const std::string fixed = with_glyph_chars(lines[i].text, seen);
+        note_decision(("page glyphs show the 0s of '" + fixed + "'").c_str(), lines[i].text,
+                      lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = fixed;
+        continue;
+      }
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
         continue;
@@ -1191,13 +1213,7 @@ class tesseract_engine final : public ocr_engine {
         // Only a slashed 0 read as an 8, a 6 or a 9 is taken as the names show it: a face
         // whose 1s are read as 4s now and then names its 1s both ways too, and the names
         // made "-4.9" of a right "-1.9". Any other digit the names dispute is in doubt.
-        bool zero_only = named.size() == read.size();
-        for (std::size_t k = 0; k < named.size() && zero_only; ++k) {
-          zero_only = named[k] == read[k] ||
-                      (named[k] == '0' && std::string_view("689").find(read[k]) !=
-                                              std::string_view::npos);
-        }
-        if (zero_only) {
+        if (zeros_only(named, read)) {
           note_decision(("page glyph names show '" + fixed + "'").c_str(), lines[i].text,
                         lines[i].box[0].x, lines[i].box[0].y);
           lines[i].text = fixed;
