@@ -981,7 +981,11 @@ class tesseract_engine final : public ocr_engine {
                    !(third[d].found && is_number(third[d].text) &&
                      digits_of(third[d].text) != digits_of(line.text) &&
                      !(zero_shown && drops_zero(line.text, third[d].text)))) ||
-                  (zero_shown && drops_zero(line.text, second.text) && agreeing(line.text) >= 1)) &&
+                  (zero_shown && drops_zero(line.text, second.text) && agreeing(line.text) >= 1) ||
+                  // (Both whitelisted readings dropped the leading 0 that both readings with
+                  // the whole model read: nothing read another digit there.)
+                  (drops_zero(line.text, second.text) && drops_zero(line.text, third[d].text) &&
+                   fourth[d].found && number_look_alikes(fourth[d].text) == line.text)) &&
                  !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
       } else if (const std::string zero = zero_led_density(

@@ -309,7 +309,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "(gicm*)", so that the footer's "Total BMD CV" stood for the BMD column (0.645, the area,
 // for 1.031); and a trend change "-7.4" read "-T4", which the value rules made -4.0. And a
 // density "0.929" read "8.929" whose first glyph the page's own 0s show: no density, once.
-// Each value is right, or none where `must` is false.
+// And a density "0.599" that both whitelisted re-reads read ".599", the page pass and the grey
+// reading "0.599" (the page's 0s not telling): no density, once. Each value is right, or
+// none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -340,6 +342,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"density_header_above_units", "Total", "BMD", 1.031, true},
       {"seven_read_as_t", "GLOBAL", "RegionChanges", {{"left hip: total", -7.4}}, false},
       {"slashed_zero_shown_by_glyphs", "Total Right", "BMD", 0.929, true},
+      {"whitelist_drops_leading_zero", "Neck", "BMD", 0.599, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
