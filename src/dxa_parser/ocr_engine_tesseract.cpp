@@ -150,14 +150,6 @@ const dxa::regex& lumbar_label_pattern() {
   return pattern;
 }
 
-// The decimal digits of a text, in order: what two readings of one number must agree on.
-std::string digits_of(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') out += c;
-  }
-  return out;
-}
 
 // Where two digit strings of one length differ in one digit only: its index; else npos.
 std::size_t one_digit_apart(const std::string& a, const std::string& b) {

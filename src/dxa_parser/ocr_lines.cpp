@@ -959,15 +959,15 @@ std::vector<std::size_t> trend_dates(const std::vector<ocr_line>& lines) {
   return out;
 }
 
-std::string digits_in(const std::string& text) {
+}  // namespace
+
+std::string digits_of(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (c >= '0' && c <= '9') out += c;
   }
   return out;
 }
-
-}  // namespace
 
 bool one_digit_more(const std::string& longer, const std::string& shorter) {
   if (longer.size() != shorter.size() + 1) return false;
@@ -1003,7 +1003,7 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
     const std::string text(trim(lines[i].text));
     const std::vector<calendar_date> dates = dates_in_text(text);
     if (!dates.empty() && dates.front() == exam.front()) return out;  // the exam's row stands
-    if (one_digit_more(digits_in(exam_text), digits_in(text))) short_of_it.push_back(i);
+    if (one_digit_more(digits_of(exam_text), digits_of(text))) short_of_it.push_back(i);
   }
   if (short_of_it.size() != 1) return out;
   // In the cell's own separators.

@@ -172,6 +172,9 @@ std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
 std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
     const std::vector<ocr_line>& lines);
 
+// The decimal digits of a text, in order: what two readings of one number must agree on.
+std::string digits_of(const std::string& text);
+
 // Whether `longer` is `shorter` with one more digit in it, the rest alike ("11-10-2017" and
 // "1-10-2017").
 bool one_digit_more(const std::string& longer, const std::string& shorter);
