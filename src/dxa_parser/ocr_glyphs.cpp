@@ -819,11 +819,11 @@ std::size_t ones_in_ink(PIX* gray, const ocr_line& line) {
     for (std::size_t k = 1; k < stems.size(); ++k) {
       bool gap = false;
       for (l_int32 c = stems[k - 1].second + 1; c < stems[k].first && !gap; ++c) {
-        bool ink = false;
-        for (l_int32 y = 0; y < band_top - g.y && !ink; ++y) {
-          ink = g.bits[static_cast<std::size_t>(y * g.w + c)] != 0;
+        bool inked = false;
+        for (l_int32 y = 0; y < band_top - g.y && !inked; ++y) {
+          inked = g.bits[static_cast<std::size_t>(y * g.w + c)] != 0;
         }
-        gap = !ink;
+        gap = !inked;
       }
       if (!gap) return 0;
     }
