@@ -58,6 +58,16 @@ FINAL_CHECK_FONTS = {
     "B612": "fonts-b612",
 }
 SERIF = {"Linux Libertine O", "PT Serif"}
+# --faces: installed faces that neither pool draws, to measure on type the tuning never saw
+# (layouts as the final check's, another salt). These are what tools/setup_html.sh installs.
+PROBE_FONTS = {
+    "Arimo": "fonts-croscore", "Tinos": "fonts-croscore", "Nimbus Sans": "fonts-urw-base35",
+    "Nimbus Roman": "fonts-urw-base35", "TeX Gyre Heros": "fonts-texgyre",
+    "TeX Gyre Termes": "fonts-texgyre", "Charis SIL": "fonts-sil-charis",
+}
+PROBE_SERIF = {"Tinos", "Nimbus Roman", "TeX Gyre Termes", "Charis SIL"}
+FACES_SALT = "html-faces-6b0e"
+FACES = []  # the --faces list, for the renderer's check that each face is really installed
 THEMES = ["light", "grey", "tinted", "cream"]  # dark text on light panels
 
 
@@ -100,8 +110,8 @@ class HStyle(P.Scaled):
     """Everything that decides how a page looks; the fields gen_screens' meta reads keep their
     meaning (`scale` is Chromium's deviceScaleFactor, `F` the font size in device pixels)."""
 
-    def __init__(self, rng, final_check):
-        pool = FINAL_CHECK_FONTS if final_check else TUNING_FONTS
+    def __init__(self, rng, final_check, faces=None):
+        pool = faces or (FINAL_CHECK_FONTS if final_check else TUNING_FONTS)
         self.font_name = rng.choice(sorted(pool))
         self.px = rng.choice([11, 12, 13, 13, 14, 15, 16])
         self.scale = rng.choice([1.0, 1.0, 1.25, 1.5])
@@ -491,7 +501,7 @@ def hologic_page(rng, st, patient, kind, doc):
 
 def page_css(st, rng):
     th = st.theme
-    fam = f'"{st.font_name}", {"serif" if st.font_name in SERIF else "sans-serif"}'
+    fam = f'"{st.font_name}", {"serif" if st.font_name in SERIF | PROBE_SERIF else "sans-serif"}'
     hw = "bold" if st.bold_headers else "normal"
     return f"""
 html,body{{margin:0;padding:0;background:{rgb(th['window'])}}}
@@ -536,10 +546,10 @@ table.lines.small{{font-size:0.9em}}
 
 def build(job):
     """Phase one of a page: its values, choices and HTML. Returns the page model."""
-    out, work, name, seed_text, family, kind, final_check = job
+    out, work, name, seed_text, family, kind, final_check, faces = job
     rng = random.Random(seed_text)
     patient = V.Patient(rng)
-    st = HStyle(rng, final_check)
+    st = HStyle(rng, final_check, faces)
     doc = Doc()
     css, vars_ = page_css(st, rng)
     toolbar = toolbar_html(doc, st, rng)
@@ -660,7 +670,7 @@ def render_all(pages, work, jobs):
                          f"missing (run tools/setup_html.sh)")
     if not os.access(CHROMIUM, os.X_OK):
         raise SystemExit(f"gen_html_screens: {CHROMIUM} is missing (run tools/setup_html.sh)")
-    fonts = sorted(set(TUNING_FONTS) | set(FINAL_CHECK_FONTS))
+    fonts = sorted(set(TUNING_FONTS) | set(FINAL_CHECK_FONTS) | set(FACES))
     job_list = []
     for name, page in pages:
         d = os.path.join(work, name)
@@ -694,6 +704,10 @@ def main(argv=None):
                     "(default: $DXA_CLI or the newest build*/src/cli/kelvora-dxa-cli)")
     ap.add_argument("--family", choices=[K.GE, K.HOLOGIC])
     ap.add_argument("--kind")
+    ap.add_argument("--faces", metavar="A,B,...",
+                    help="draw only these installed faces, with the final check's layouts and "
+                    "a salt of its own: a measure on type no pool draws (e.g. "
+                    f"{','.join(sorted(PROBE_FONTS))})")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--keep-html", action="store_true",
                     help="keep the HTML pages and raw screenshots in OUT/html/")
@@ -713,8 +727,14 @@ def main(argv=None):
         os.makedirs(work, exist_ok=True)
     else:
         work = tempfile.mkdtemp(prefix="gen_html_")
-    prefix = "cf" if a.final_check else "ct"
-    salt = FINAL_CHECK_SALT if a.final_check else TUNING_SALT
+    faces = [f.strip() for f in a.faces.split(",") if f.strip()] if a.faces else None
+    if a.faces is not None and not faces:
+        ap.error("--faces needs at least one face")
+    FACES.clear()
+    FACES.extend(faces or [])
+    prefix = "cx" if faces else "cf" if a.final_check else "ct"
+    salt = (FACES_SALT + ":" + ",".join(faces)) if faces else \
+        FINAL_CHECK_SALT if a.final_check else TUNING_SALT
     jobs, seeds = [], {}
     for i in range(a.count):
         seed_text = f"{salt}:{a.seed}:{i}"
@@ -724,7 +744,8 @@ def main(argv=None):
         kind = a.kind or S.pick_kind(rng, family)
         name = f"{prefix}{a.seed:03d}_{i:04d}_{'ge' if family == K.GE else 'hologic'}_{kind}"
         seeds[name] = seed_text
-        jobs.append((a.out, work, name, seed_text, family, kind, a.final_check))
+        jobs.append((a.out, work, name, seed_text, family, kind, a.final_check or bool(faces),
+                     faces))
     try:
         with ProcessPoolExecutor(max_workers=a.jobs) as ex:
             pages = list(zip([j[2] for j in jobs], ex.map(build, jobs)))

@@ -13,6 +13,8 @@ PACKAGES=(
   fonts-roboto fonts-lato fonts-open-sans fonts-cantarell fonts-go fonts-linuxlibertine
   # final-check faces
   fonts-inter fonts-paratype fonts-b612
+  # faces for --faces measures only
+  fonts-croscore fonts-urw-base35 fonts-texgyre fonts-sil-charis
 )
 
 bash "$HERE/apt_install.sh" setup_html "${PACKAGES[@]}"

@@ -488,6 +488,10 @@ class tesseract_engine final : public ocr_engine {
         lines[i].text = pointed;
       } else if (is_impossible_risk(lines, i)) {
         give_up(lines[i], "a fracture risk of 100 % or more");
+      } else if (const std::string sign = risk_with_its_percent(lines, i); !sign.empty()) {
+        note_decision("a risk's % lost, put back as the page's other risks show it",
+                      lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = sign;
       }
       if (is_impossible_density(lines[i].text)) {
         // A slashed 0 read as an 8 or a 6 where it leads a density: where the page's own 0s

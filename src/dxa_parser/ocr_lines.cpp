@@ -827,6 +827,28 @@ std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t 
   return m->groups[1].value_or("") + "." + m->groups[2].value_or("") + "%";
 }
 
+std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex risk(R"(^[0-9]{1,2}\.[0-9]$)");
+  static const regex fracture_label(R"(fracture\s?:?$)", true);
+  const std::string text(trim(lines[i].text));
+  auto after_fracture = [&](std::size_t k) {
+    const std::vector<const ocr_line*> left = left_in_row(lines, k);
+    return !left.empty() && fracture_label.search(trim(left.front()->text));
+  };
+  if (!risk.search(text) || !after_fracture(i)) return "";
+  std::size_t with_percent = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    bool percent = false;
+    if (k == i || number_decimals(std::string(trim(lines[k].text)), &percent) < 0 ||
+        !after_fracture(k)) {
+      continue;
+    }
+    if (!percent) return "";
+    ++with_percent;
+  }
+  return with_percent > 0 ? text + "%" : "";
+}
+
 bool is_impossible_density(const std::string& text) {
   static const regex density(R"(^-?[3-9]\.[0-9]{3}$)");
   return density.search(trim(text));
@@ -866,12 +888,12 @@ bool may_be_date_cell(const std::string& spaced) {
 }
 
 // A table row's date cell the page pass smashed, its slashes lost or read as letters
-// ("0422019", "OSIY21I7" for 05/12/2017): six to ten digits and look-alike letters, three
-// digits at least, the last a digit; digits alone only when they end in a year. A number of a
-// column of numbers lies to its right in its row (an age, a density); a patient's ID in a
-// header has none.
+// ("0422019", "OSIY21I7" for 05/12/2017, "OLOA2020" for 01/06/2020): six to ten digits and
+// letters, three digits at least, the last a digit; digits alone only when they end in a year.
+// A number of a column of numbers lies to its right in its row (an age, a density); a
+// patient's ID in a header has none.
 bool may_be_smashed_date(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex smashed(R"(^(?=(?:\D*\d){3})(?=.*\D)[0-9OoQDSIlLi|YZBG$/'.-]{6,10}$)");
+  static const regex smashed(R"(^(?=(?:\D*\d){3})(?=.*\D)[0-9A-Za-z|$/'.-]{6,10}$)");
   static const regex digits_to_year(R"(^[0-9]{2,4}(?:19|20)[0-9]{2}$)");
   const std::string text(trim(lines[i].text));
   if ((!smashed.search(text) && !digits_to_year.search(text)) ||

@@ -143,6 +143,12 @@ bool is_impossible_density(const std::string& text);
 // (The ink must show those digits, no more: the engine checks that.)
 std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i);
 
+// A fracture risk that lost its "%" ("19.1" beside "Major Osteoporotic Fracture"), with the
+// sign put back ("19.1%") where the page's other risks all show one: a risk table writes every
+// risk so, and a risk read as a bare number is passed over for the next percentage below it,
+// another fracture's risk. Empty otherwise.
+std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether `text` is a whole date as the tables write them: day and month (either first, one
 // of them at most 12), a four-digit year of this century or the last, one separator ("9/20/2019",
 // "08-14-2017").

@@ -310,8 +310,11 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // for 1.031); and a trend change "-7.4" read "-T4", which the value rules made -4.0. And a
 // density "0.929" read "8.929" whose first glyph the page's own 0s show: no density, once.
 // And a density "0.599" that both whitelisted re-reads read ".599", the page pass and the grey
-// reading "0.599" (the page's 0s not telling): no density, once. Each value is right, or
-// none where `must` is false.
+// reading "0.599" (the page's 0s not telling): no density, once. And a serif face's major
+// fracture risk read "19.1", its "%" lost, which let the hip's "2.5%" stand for it; and a
+// trend's date "01/06/2020" read "OLOA2020", which no rule took for a date, so the exam
+// before it became the previous one (2017 for 2020). Each value is right, or none where
+// `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -343,6 +346,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"seven_read_as_t", "GLOBAL", "RegionChanges", {{"left hip: total", -7.4}}, false},
       {"slashed_zero_shown_by_glyphs", "Total Right", "BMD", 0.929, true},
       {"whitelist_drops_leading_zero", "Neck", "BMD", 0.599, true},
+      {"risk_percent_lost", "Neck", "FRAXScore", 19.1, true},
+      {"trend_date_lettered", "GLOBAL", "PreviousScanDate", "2020-01-06", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -467,6 +467,26 @@ TEST(ocr_lines, an_impossible_risk_gets_its_point_back_where_the_other_risks_sho
         cell_at("Hip Fracture", 10, 1, 80), cell_at("73%", 600, 1)};
     EXPECT_EQ(risk_with_its_point(whole, 3), hip) << major;
   }
+  // A risk whose "%" was lost gets it back where the page's other risks show theirs: a bare
+  // number would be passed over for the next risk below it.
+  struct sign_case {
+    const char* major;
+    const char* hip;
+    const char* restored;  // of the major risk
+  };
+  for (const sign_case& c : {sign_case{"19.1", "2.5%", "19.1%"}, sign_case{"19.1", "2.5", ""},
+                             sign_case{"19.1%", "2.5%", ""}, sign_case{"191", "2.5%", ""},
+                             sign_case{"19.12", "2.5%", ""}}) {
+    const std::vector<ocr_line> risks = {
+        cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at(c.major, 600, 0),
+        cell_at("Hip Fracture", 10, 1, 80), cell_at(c.hip, 600, 1)};
+    EXPECT_EQ(risk_with_its_percent(risks, 1), c.restored) << c.major << " " << c.hip;
+  }
+  // A number after another risk word is no fracture's risk: "BMI 30.3" beside "Risk Factors".
+  const std::vector<ocr_line> factors = {
+      cell_at("Hip Fracture", 10, 0, 80), cell_at("2.5%", 600, 0),
+      cell_at("Reported Risk Factors: BMI", 10, 1, 150), cell_at("30.3", 600, 1)};
+  EXPECT_EQ(risk_with_its_percent(factors, 3), "");
   // Not in a risk row, or more than three digits: nothing to put back.
   const std::vector<ocr_line> page = {
       cell_at("Neck", 10, 0), cell_at("113%", 90, 0), cell_at("Hip Fracture", 10, 1, 80),
@@ -506,16 +526,17 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
   // doubtful cell: nothing to vote against.
   const std::vector<ocr_line> unsure = {cell("9/2019", 10, 0, 0.04), cell("$/23/2026", 10, 1, 0.6)};
   EXPECT_TRUE(doubtful_date_cells(unsure).empty());
-  // Dates smashed into letters and digits ("0422019", "OSIY21I7" for 05/12/2017), each with its
-  // row's age to the right; a patient's ID above, in the same column but with no number to
-  // its right, is none.
+  // Dates smashed into letters and digits ("0422019", "OSIY21I7" for 05/12/2017, "OLOA2020"
+  // for 01/06/2020), each with its row's age to the right; a patient's ID above, in the same
+  // column but with no number to its right, is none.
   const std::vector<ocr_line> smashed = {
       cell("01864773", 10, 0, 0.95),
       cell("10/29/2015", 10, 1, 0.96), cell("62.9", 80, 1, 0.95),
       cell("OSIY21I7", 10, 2, 0.3),    cell("64.5", 80, 2, 0.94),
-      cell("0422019", 10, 3, 0.0),     cell("66.4", 80, 3, 0.62)};
-  EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5}));
-  EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5}));
+      cell("0422019", 10, 3, 0.0),     cell("66.4", 80, 3, 0.62),
+      cell("OLOA2020", 10, 4, 0.29),   cell("70.2", 80, 4, 0.87)};
+  EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5, 7}));
+  EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5, 7}));
 }
 
 TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {

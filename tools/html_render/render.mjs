@@ -55,19 +55,19 @@ jobs.forEach((j, i) => {
 // Runs in the page: the boxes of every run's text and of every block, in CSS pixels.
 function measure(fonts) {
   const out = { runs: [], blocks: [], fonts: {} };
-  // a family is there when text set in it measures differently from both fallbacks
+  // A missing family measures as whichever fallback follows it. A face that is there may be
+  // metric-compatible with one generic default (Tinos with the serif one), never with two.
   const ctx = document.createElement('canvas').getContext('2d');
   const probe = 'mmmwwwlli 0123456789 BMD g/cm';
   for (const f of fonts) {
-    let differs = false;
-    for (const fb of ['monospace', 'serif']) {
+    let differing = 0;
+    for (const fb of ['monospace', 'serif', 'sans-serif']) {
       ctx.font = `32px ${fb}`;
       const base = ctx.measureText(probe).width;
       ctx.font = `32px "${f}", ${fb}`;
-      if (ctx.measureText(probe).width !== base) differs = true;
-      else { differs = false; break; }
+      if (ctx.measureText(probe).width !== base) differing += 1;
     }
-    out.fonts[f] = differs;
+    out.fonts[f] = differing >= 2;
   }
   for (const el of document.querySelectorAll('[data-run]')) {
     const range = document.createRange();
