@@ -40,7 +40,24 @@ FINAL_CHECK_FONTS = {
                                "dejavu/DejaVuSerifCondensed-Bold.ttf"),
     "Noto Sans Display": ("noto/NotoSansDisplay-Regular.ttf", "noto/NotoSansDisplay-Bold.ttf"),
 }
-ALL_FONTS = {**TUNING_FONTS, **HELD_BACK_FONTS, **FINAL_CHECK_FONTS}
+# Faces that no set draws unless named with --faces (tools/setup_html.sh installs them), for a
+# measure on type that no tuning ever saw. Absolute paths: some are OpenType files elsewhere.
+_OT = "/usr/share/fonts/opentype"
+_TG = "/usr/share/texmf/fonts/opentype/public/tex-gyre"
+PROBE_FONTS = {
+    "Arimo": ("croscore/Arimo-Regular.ttf", "croscore/Arimo-Bold.ttf"),
+    "Tinos": ("croscore/Tinos-Regular.ttf", "croscore/Tinos-Bold.ttf"),
+    "Charis SIL": ("charis/CharisSIL-Regular.ttf", "charis/CharisSIL-Bold.ttf"),
+    "Nimbus Sans": (f"{_OT}/urw-base35/NimbusSans-Regular.otf",
+                    f"{_OT}/urw-base35/NimbusSans-Bold.otf"),
+    "Nimbus Roman": (f"{_OT}/urw-base35/NimbusRoman-Regular.otf",
+                     f"{_OT}/urw-base35/NimbusRoman-Bold.otf"),
+    "TeX Gyre Heros": (f"{_TG}/texgyreheros-regular.otf",
+                       f"{_TG}/texgyreheros-bold.otf"),
+    "TeX Gyre Termes": (f"{_TG}/texgyretermes-regular.otf",
+                        f"{_TG}/texgyretermes-bold.otf"),
+}
+ALL_FONTS = {**TUNING_FONTS, **HELD_BACK_FONTS, **FINAL_CHECK_FONTS, **PROBE_FONTS}
 
 _font_cache = {}
 
@@ -52,8 +69,9 @@ def font(name, size, bold=False):
         rel = ALL_FONTS[name][1 if bold else 0]
         path = os.path.join(FONT_DIR, rel)
         if not os.path.exists(path):
+            where = "tools/setup_html.sh" if name in PROBE_FONTS else "tools/setup.sh"
             raise FileNotFoundError(f"font file {path} is missing (install the fonts listed in "
-                                    f"tools/setup.sh)")
+                                    f"{where})")
         f = ImageFont.truetype(path, int(size))
         _font_cache[key] = f
     return f

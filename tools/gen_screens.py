@@ -38,6 +38,7 @@ ROOT = os.path.dirname(HERE)
 HELD_BACK_SALT = "held-back-7f3a"
 # The final check: held-back styles and layouts with faces of its own, under a salt of its own.
 FINAL_CHECK_SALT = "final-check-c41e"
+FACES_SALT = "faces-3d95"  # --faces pages, with the face list after it
 
 
 # --- capture and truth ------------------------------------------------------------------------
@@ -372,6 +373,10 @@ def main(argv=None):
     ap.add_argument("--final-check", action="store_true",
                     help="the final check: held-back themes and layouts, fonts of its own, "
                     "another salt (measure it once, after tuning)")
+    ap.add_argument("--faces", metavar="A,B,...",
+                    help="draw only these faces, with the final check's themes and layouts and a "
+                    "salt of its own: a measure on type no set draws (of "
+                    f"{', '.join(sorted(K.R.PROBE_FONTS))}; tools/setup_html.sh installs them)")
     ap.add_argument("--samples", action="store_true", help="write the curated bundled samples")
     ap.add_argument("--expect-only", metavar="DIR",
                     help="only (re)compute NAME.expected.json for every truth file in DIR")
@@ -416,13 +421,21 @@ def main(argv=None):
         if not families:
             ap.error(f"--kind {a.kind} is not a page kind of {a.family or 'either family'}; "
                      f"kinds: GE_LUNAR {sorted(kinds[K.GE])}, HOLOGIC {sorted(kinds[K.HOLOGIC])}")
+    faces = [f.strip() for f in a.faces.split(",") if f.strip()] if a.faces is not None else []
+    if a.faces is not None:
+        unknown = [f for f in faces if f not in K.R.PROBE_FONTS]
+        if not faces or unknown:
+            ap.error(f"--faces takes faces of {', '.join(sorted(K.R.PROBE_FONTS))}"
+                     + (f"; not {', '.join(unknown)}" if unknown else ""))
     os.makedirs(a.out, exist_ok=True)
-    if a.final_check:
+    if a.final_check or faces:
         a.held_back = True
-    prefix = "f" if a.final_check else "h" if a.held_back else "t"
+    prefix = "x" if faces else "f" if a.final_check else "h" if a.held_back else "t"
     jobs = []
     for i in range(a.count):
-        if a.final_check:
+        if faces:
+            seed_text = f"{FACES_SALT}:{','.join(faces)}:{a.seed}:{i}"
+        elif a.final_check:
             seed_text = f"{FINAL_CHECK_SALT}:{a.seed}:{i}"
         elif a.held_back:
             seed_text = f"{HELD_BACK_SALT}:{a.seed}:{i}"
@@ -433,7 +446,12 @@ def main(argv=None):
             (K.GE if rng.random() < 0.5 else K.HOLOGIC)
         kind = a.kind or pick_kind(rng, family)
         name = f"{prefix}{a.seed:03d}_{i:04d}_{'ge' if family == K.GE else 'hologic'}_{kind}"
-        jobs.append((a.out, name, seed_text, family, kind, a.held_back, None, a.final_check))
+        # (The face is drawn apart from the page's own choices, which stay as the seed makes
+        # them.)
+        overrides = {"font_name": random.Random(seed_text + ":face").choice(faces)} \
+            if faces else None
+        jobs.append((a.out, name, seed_text, family, kind, a.held_back, overrides,
+                     a.final_check or bool(faces)))
     with ProcessPoolExecutor(max_workers=a.jobs) as ex:
         names = list(ex.map(render_one, jobs))
     try:

@@ -429,9 +429,10 @@ class tesseract_engine final : public ocr_engine {
       }
       // Digits and letters in one short cell of a column of numbers ("2A" for -2.1): the
       // value rules would keep the digits ("2") and make a number of them.
-      // (A percentage is a number wherever it stands: "7A%" for 7.4 %, a risk.)
+      // (A percentage is a number wherever it stands: "7A%" for 7.4 %, a risk. So is a cell
+      // after a number in its row: a trend's one change, "-L.t" right of its density.)
       if (looks_like_lettered_number(line.text) &&
-          (in_number_column(lines, i) || line.text.back() == '%')) {
+          (in_number_column(lines, i) || line.text.back() == '%' || follows_a_number(lines, i))) {
         give_up(line, "letters in a number column");
       }
       // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
@@ -450,7 +451,7 @@ class tesseract_engine final : public ocr_engine {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
       reread_doubtful_dates(page, lines, date_words);
-      for (const auto& [i, date] : exam_row_date_digit_lost(lines)) {
+      for (const auto& [i, date] : exam_row_date_misread(lines)) {
         note_decision("the exam's row date, a digit lost", lines[i].text, lines[i].box[0].x,
                       lines[i].box[0].y);
         lines[i].text = date;
@@ -823,6 +824,16 @@ class tesseract_engine final : public ocr_engine {
         return (zero == 0 || (zero == 1 && starts_with_minus(text))) &&
                reading == text.substr(0, zero) + text.substr(zero + 1);
       };
+      // A whitelisted reading may take a "%" for a digit ("10.66" for "10.6%"), or for a
+      // digit and itself ("6.06%" for "6.0%"): the rest is the text's.
+      auto percent_as_digit = [](const std::string& text, const std::string& reading) {
+        const std::size_t n = text.size();
+        std::string_view r(reading);
+        if (r.ends_with('%') && r.size() == n + 1) r.remove_suffix(1);
+        return n >= 2 && text.back() == '%' && r.size() == n &&
+               std::isdigit(static_cast<unsigned char>(r.back())) != 0 &&
+               r.compare(0, n - 1, std::string_view(text).substr(0, n - 1)) == 0;
+      };
       bool zero_shown = false;
       if (drops_zero(line.text, second.text) || drops_zero(line.text, third[d].text)) {
         if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
@@ -968,7 +979,11 @@ class tesseract_engine final : public ocr_engine {
         notes[disputed[d].line].confirmed = true;
       } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1) ||
                   grey_and_ink || whitelist_nine ||
-                  whitelist_nine ||
+                  // (Both whitelisted readings took the "%" for a digit, "10.66" for "10.6%",
+                  // where the grey reading reads the page pass's text.)
+                  (percent_as_digit(line.text, second.text) &&
+                   percent_as_digit(line.text, third[d].text) && fourth[d].found &&
+                   fourth[d].text == line.text) ||
                   // (The page pass and the re-read read it alike, sign and all; the re-read
                   // was unsure, and one more reading agrees, none reading another number.)
                   (second.text == line.text && agreeing(line.text) >= 1 &&
@@ -984,6 +999,17 @@ class tesseract_engine final : public ocr_engine {
                    fourth[d].found && number_look_alikes(fourth[d].text) == line.text)) &&
                  !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
+      } else if (const std::string grey = number_look_alikes(fourth[d].text);
+                 fourth[d].found && is_number(grey) && starts_with_minus(grey) &&
+                 !starts_with_minus(line.text) && grey.substr(1) == line.text &&
+                 drops_zero(grey, second.text) && drops_zero(grey, third[d].text)) {
+        // A minus sign the page pass lost before a leading 0 that both whitelisted readings
+        // dropped ("0.2", "-.2", "-.2"), the grey reading showing both ("-0.2"): every re-read
+        // shows the sign, and none another digit.
+        note_decision("the sign the re-reads show, the 0 the grey reading shows", line.text,
+                      line.box[0].x, line.box[0].y);
+        line.text = grey;
+        notes[disputed[d].line].confirmed = true;
       } else if (const std::string zero = zero_led_density(
                      {line.text, second.text, third[d].text, number_look_alikes(fourth[d].text)});
                  !zero.empty()) {
@@ -1337,13 +1363,15 @@ class tesseract_engine final : public ocr_engine {
     read_strip(page, jobs, grey, 0.75, "strip_dates_grey.png", false, false);
     // The grey reading and the page pass have letters to choose from: "Q8-14-2017",
     // "$/23/2026", "OL/11/2018".
+    // A space between two digits splits a part ("O7/2 1/2018"): a wide 1 is read apart.
     auto date_look_alikes = [](std::string text) {
       for (char& c : text) {
         if (std::string_view("OoQD@").find(c) != std::string_view::npos) c = '0';
         if (std::string_view("lIL|i").find(c) != std::string_view::npos) c = '1';
         if (c == 'S' || c == '$') c = '5';
       }
-      return text;
+      static const dxa::regex split_part(R"((?<=[0-9]) (?=[0-9]))");
+      return split_part.replace_all(text, "");
     };
     // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
     // page pass does; such a date is mended as the page pass's is.)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <numeric>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -491,6 +492,9 @@ bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex percentage(R"(^-?[0-9]+(?:[.,][0-9]+)?%$)");
   bool percent = false;
   if (number_decimals(lines[i].text, &percent) < 0 || !percent) return false;
+  // (A fracture's risk is one whatever stands below it: the next risk misread as a plain
+  // number, "7.196", is no column of the table's.)
+  if (after_a_fracture(lines, i)) return false;
   const std::vector<std::size_t> plain = column_numbers(lines, i, 0);
   // (The next row's number must be near: a risk block's "24.3%" a few rows below a table's
   // T-scores, under a heading of its own, is none of theirs.)
@@ -787,6 +791,12 @@ bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
          detail_label.search(trim(left[0]->text));
 }
 
+bool after_a_fracture(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex fracture_label(R"(fracture\s?:?$)", true);
+  const std::vector<const ocr_line*> left = left_in_row(lines, i);
+  return !left.empty() && fracture_label.search(trim(left.front()->text));
+}
+
 namespace {
 
 bool in_risk_row(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -829,18 +839,13 @@ std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t 
 
 std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex risk(R"(^[0-9]{1,2}\.[0-9]$)");
-  static const regex fracture_label(R"(fracture\s?:?$)", true);
   const std::string text(trim(lines[i].text));
-  auto after_fracture = [&](std::size_t k) {
-    const std::vector<const ocr_line*> left = left_in_row(lines, k);
-    return !left.empty() && fracture_label.search(trim(left.front()->text));
-  };
-  if (!risk.search(text) || !after_fracture(i)) return "";
+  if (!risk.search(text) || !after_a_fracture(lines, i)) return "";
   std::size_t with_percent = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     bool percent = false;
     if (k == i || number_decimals(std::string(trim(lines[k].text)), &percent) < 0 ||
-        !after_fracture(k)) {
+        !after_a_fracture(lines, k)) {
       continue;
     }
     if (!percent) return "";
@@ -1005,8 +1010,14 @@ bool one_digit_more(const std::string& longer, const std::string& shorter) {
 
 std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
   std::vector<std::size_t> out;
-  const std::vector<calendar_date> exam = dates_in_text(exam_date_text(lines));
+  const std::string exam_text = exam_date_text(lines);
+  const std::vector<calendar_date> exam = dates_in_text(exam_text);
   if (exam.empty()) return out;
+  // (A trend date with one digit more than the header's, "11/05/2017" against "1/05/2017":
+  // the header's lost it, and tells nothing.)
+  for (std::size_t i : trend_dates(lines)) {
+    if (one_digit_more(digits_of(trim(lines[i].text)), digits_of(exam_text))) return out;
+  }
   for (std::size_t i : trend_dates(lines)) {
     const std::vector<calendar_date> dates = dates_in_text(trim(lines[i].text));
     if (!dates.empty() && dates.front() > exam.front()) out.push_back(i);
@@ -1014,7 +1025,7 @@ std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
+std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
     const std::vector<ocr_line>& lines) {
   std::vector<std::pair<std::size_t, std::string>> out;
   const std::string exam_text = exam_date_text(lines);
@@ -1025,7 +1036,15 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
     const std::string text(trim(lines[i].text));
     const std::vector<calendar_date> dates = dates_in_text(text);
     if (!dates.empty() && dates.front() == exam.front()) return out;  // the exam's row stands
-    if (one_digit_more(digits_of(exam_text), digits_of(text))) short_of_it.push_back(i);
+    const std::string digits = digits_of(text), exam_digits = digits_of(exam_text);
+    const bool one_apart =
+        digits.size() == exam_digits.size() &&
+        std::inner_product(digits.begin(), digits.end(), exam_digits.begin(), 0, std::plus<>(),
+                           std::not_equal_to<>()) == 1;
+    if (one_digit_more(exam_digits, digits) ||
+        (one_apart && !dates.empty() && dates.front() > exam.front())) {
+      short_of_it.push_back(i);
+    }
   }
   if (short_of_it.size() != 1) return out;
   // In the cell's own separators.

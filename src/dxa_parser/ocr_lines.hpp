@@ -125,6 +125,10 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 bool under_one_header(const std::vector<ocr_line>& lines, std::size_t i,
                       const std::vector<std::size_t>& others);
 
+// Whether line `i`'s nearest line to the left in its row names a fracture ("Major
+// Osteoporotic Fracture", "Hip Fracture"): the line is that fracture's risk.
+bool after_a_fracture(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` is a percentage in a column of two numbers or more none of which is one:
 // its percent sign is misread digits ("0.7%" for 0.756, the 56 read as one glyph).
 bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i);
@@ -170,12 +174,14 @@ bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i);
 std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
 
 // The trend's date cell of the exam's own row where the page pass lost a digit of it
-// ("1-10-2017" for the header's "11/10/2017", two touching 1s read as one): no cell of the
-// column reads the exam's date, and this one alone reads it with one digit less. With the
-// exam's date in its place (in the cell's separators), its row's changes are found; else the
-// change lookup misses the row. (A previous exam of 1-10-2017 leaves the exam's row standing,
-// so nothing is taken for it.)
-std::vector<std::pair<std::size_t, std::string>> exam_row_date_digit_lost(
+// ("1-10-2017" for the header's "11/10/2017", two touching 1s read as one), or misread one
+// into a date after the exam's ("9/12/2023" for "5/12/2023", a serif 5 read as a 9): no cell
+// of the column reads the exam's date, and this one alone reads it so. With the exam's date
+// in its place (in the cell's separators), its row's changes are found; else the change
+// lookup misses the row, or the column's dates, one after the exam, are all left unreadable.
+// (A previous exam of 1-10-2017 leaves the exam's row standing, so nothing is taken for it;
+// an earlier date one digit apart, "5/12/2022", is a previous exam's.)
+std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
     const std::vector<ocr_line>& lines);
 
 // The decimal digits of a text, in order: what two readings of one number must agree on.

@@ -165,11 +165,11 @@ std::string repair_table_word(const std::string& text) {
       });
   if (spaced != text) return repair_table_word(spaced);
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
-  // inside a longer heading or alone ("‘T-scare").
+  // inside a longer heading or alone ("‘T-scare"; "T - Xore", its S and c read as one).
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
   // its row's score is sought in the next column.
   static const regex score_word(
-      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)[Ss](?:eore|cere|eere|c0re|care)(?![\p{L}\p{N}]))");
+      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)(?:[Ss](?:eore|cere|eere|c0re|care)|Xore)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
     return replace_matches(text, score_word,
                            [](const regex_match& m) -> std::optional<std::string> {
@@ -258,8 +258,13 @@ bool looks_like_lettered_number(const std::string& text) {
   // And a sign before a letter and digits ("-T4" for -7.4): the value rules would keep the
   // digits. (Not a 1's or a 0's look-alike: "-L5" is the value rules' -1.5.)
   static const regex signed_letter(R"(^[-+~](?![LlIiOo])[A-Za-z][0-9]{1,3}(?:[.,][0-9]+)?%?$)");
+  // And a sign and a point among letters alone ("-L.t" for -1.1, its 1s read as letters that
+  // are no 1's look-alikes all).
+  static const regex signed_letters_point(
+      R"(^[-+~\x{2013}\x{2014}\x{2212}][A-Za-z]{1,2}[.,][A-Za-z0-9]{1,2}%?$)");
   return pattern.search(text) || letter_point.search(text) || round_zero.search(text) ||
-         marks_point.search(text) || signed_letter.search(text);
+         marks_point.search(text) || signed_letter.search(text) ||
+         signed_letters_point.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {

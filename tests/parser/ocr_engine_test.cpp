@@ -313,8 +313,16 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // reading "0.599" (the page's 0s not telling): no density, once. And a serif face's major
 // fracture risk read "19.1", its "%" lost, which let the hip's "2.5%" stand for it; and a
 // trend's date "01/06/2020" read "OLOA2020", which no rule took for a date, so the exam
-// before it became the previous one (2017 for 2020). Each value is right, or none where
-// `must` is false.
+// before it became the previous one (2017 for 2020). And a risk "10.6%" that both
+// whitelisted re-reads read "10.66", its "%" taken for a 6: no risk, once; a major risk
+// "26.7%" above the hip's misread "7.196", taken for a stray percentage of a column of plain
+// numbers: no risk, once; and a trend date read "O7/2 1/2018", its day split in two, so that
+// its column's dates were all left unreadable. And a trend's one change "-1.1" read "-L.t",
+// which let the row's density stand for it (0.657); a T-score header read "T - Xore", which
+// left no hip table at all; a header's exam date read "1/05/2017", a digit short, before
+// which the trend's right dates seemed later than the exam and were all left unreadable; and
+// the exam's own trend row "5/12/2023" read "9/12/2023" (no previous exam, once). Each value
+// is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -348,6 +356,13 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"whitelist_drops_leading_zero", "Neck", "BMD", 0.599, true},
       {"risk_percent_lost", "Neck", "FRAXScore", 19.1, true},
       {"trend_date_lettered", "GLOBAL", "PreviousScanDate", "2020-01-06", false},
+      {"risk_percent_read_as_digit", "GLOBAL", "FRAXScore", 10.6, true},
+      {"risk_above_a_misread_risk", "Neck Right", "FRAXScore", 26.7, true},
+      {"trend_date_part_split", "GLOBAL", "PreviousScanDate", "2018-07-21", true},
+      {"trend_change_lettered", "GLOBAL", "RegionChanges", {{"left hip: total", -1.1}}, false},
+      {"score_header_letters_merged", "Neck", "T-Score", -1.6, true},
+      {"exam_date_digit_lost_in_header", "L1-L4", "PreviousScanDate", "2016-10-17", true},
+      {"exam_row_date_misread", "Total", "PreviousScanDate", "2020-09-07", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

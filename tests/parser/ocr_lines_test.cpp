@@ -414,13 +414,18 @@ TEST(ocr_lines, a_percentage_among_plain_numbers_is_misread_digits) {
       // A lone percentage, no column to tell.
       cell_at("12.3%", 500, 5),
       // A risk block's percentage three rows below a table's scores: another block.
-      cell_at("-2.1", 700, 0), cell_at("-2.9", 700, 1), cell_at("24.3%", 700, 4)};
+      cell_at("-2.1", 700, 0), cell_at("-2.9", 700, 1), cell_at("24.3%", 700, 4),
+      // A major fracture risk above scores and the hip's risk misread as a plain number: a
+      // fracture's risk whatever stands below it.
+      cell_at("Major Osteoporotic Fracture", 750, 8, 150), cell_at("-2.6", 920, 6),
+      cell_at("-3.1", 920, 7), cell_at("26.7%", 920, 8), cell_at("Hip Fracture", 750, 9, 80),
+      cell_at("7.196", 920, 9)};
   struct case_t {
     std::size_t line;
     bool stray;
   };
   for (const case_t& c : {case_t{2, true}, case_t{0, false}, case_t{5, false}, case_t{6, false},
-                          case_t{9, false}}) {
+                          case_t{9, false}, case_t{13, false}}) {
     EXPECT_EQ(is_stray_percent(page, c.line), c.stray) << page[c.line].text;
   }
 }
@@ -558,6 +563,11 @@ TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
     page[0].text = c.header;
     EXPECT_EQ(dates_after_exam(page).size(), c.found) << c.header;
   }
+  // A header's date a digit short of the trend's newest ("1/05/2017", "11/05/2017") lost it:
+  // the trend's dates stand.
+  const std::vector<ocr_line> short_header = {cell_at("Scan Date: 1/05/2017", 300, -3, 120),
+                                              date("11/05/2017", 0), date("10/17/2016", 1)};
+  EXPECT_TRUE(dates_after_exam(short_header).empty());
   // The header's exam date in a cell of its own, damaged or not, right of its label.
   const std::vector<ocr_line> header_cells = {
       cell_at("Scan Date:", 10, 0, 50), cell_at("10/13 2023", 70, 0, 50),
@@ -572,13 +582,19 @@ TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
   // one is then an earlier exam's), nor where two rows are short of it.
   const ocr_line exam = cell_at("Scan Date: 11/10/2017", 300, -3, 120);
   using fixes = std::vector<std::pair<std::size_t, std::string>>;
-  EXPECT_EQ(exam_row_date_digit_lost({exam, date("1-10-2017", 0), date("01-13-2017", 1)}),
+  EXPECT_EQ(exam_row_date_misread({exam, date("1-10-2017", 0), date("01-13-2017", 1)}),
             (fixes{{1, "11-10-2017"}}));
-  EXPECT_TRUE(exam_row_date_digit_lost(
+  EXPECT_TRUE(exam_row_date_misread(
                   {exam, date("11-10-2017", 0), date("1-10-2017", 1), date("01-13-2017", 2)})
                   .empty());
   EXPECT_TRUE(
-      exam_row_date_digit_lost({exam, date("1-10-2017", 0), date("11-1-2017", 1)}).empty());
+      exam_row_date_misread({exam, date("1-10-2017", 0), date("11-1-2017", 1)}).empty());
+  // So does one with a digit misread into a date after the exam's ("11/16/2017"); an earlier
+  // one a digit apart ("11/10/2016") is a previous exam.
+  EXPECT_EQ(exam_row_date_misread({exam, date("11/16/2017", 0), date("01/13/2017", 1)}),
+            (fixes{{1, "11/10/2017"}}));
+  EXPECT_TRUE(
+      exam_row_date_misread({exam, date("11/10/2016", 0), date("01/13/2015", 1)}).empty());
   // A lone date (no column of dates) is the header's business, not a trend row.
   EXPECT_TRUE(dates_after_exam({header, cell_at("11/15/2028", 400, 5, 60)}).empty());
 }

@@ -76,6 +76,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Age-Matched Z-Scere", "Age-Matched Z-Score"},
       {"T-Seore", "T-Score"},
       {"\u2018T-scare", "\u2018T-Score"},
+      {"T - Xore", "T - Score"},
       {" Young-AdultT-Score", " Young-Adult T-Score"},
       {"Age-MatchedZ-Seore", "Age-Matched Z-Score"},
       // a density header whose M was misread, told by its units
@@ -176,7 +177,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
 
 TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
   for (const char* text :
-       {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8", "A).1", ").5", "-T4"}) {
+       {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8", "A).1", ").5", "-T4", "-L.t"}) {
     EXPECT_TRUE(looks_like_lettered_number(text)) << text;
   }
   for (const char* text :
