@@ -1325,11 +1325,12 @@ class tesseract_engine final : public ocr_engine {
                              const std::vector<ocr_word>& date_words) {
     std::vector<ocr_line> lines = page_lines;
     std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
-    // The header's exam date in a cell of its own, doubted or damaged: no column to vote
-    // with, it is read again as a header's date word is.
+    // A header's date in a cell of its own (the exam's, or "Analyzed:", which the extraction
+    // may take for the newest date shown), doubted or damaged: no column to vote with, it is
+    // read again as a header's date word is.
     std::vector<bool> header_cell(lines.size(), false);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!is_exam_date_cell(lines, i) ||
+      if (!is_header_date_cell(lines, i) ||
           (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75)) {
         continue;
       }
@@ -1447,8 +1448,18 @@ class tesseract_engine final : public ocr_engine {
                                           votes.end(), [&](const auto& v) {
                                             return one_digit_more(v.first, votes[0].first);
                                           });
+      // (A header's date has no column to vouch for it: a re-read of another date leaves it
+      // in doubt, as a serif 3 that the page pass and the grey reading take for a 5.)
+      const bool header = jobs[k].line >= cells || header_cell[jobs[k].line];
+      const bool reread_dissents =
+          !votes.empty() && std::any_of(readings[k].begin() + 1, readings[k].end(),
+                                        [&](const std::string& r) {
+                                          const std::string key = date_key(r);
+                                          return !key.empty() && key != votes[0].first;
+                                        });
       const bool majority = !votes.empty() && votes[0].second >= 2 && !digit_lost &&
-                            (votes.size() == 1 || votes[1].second < votes[0].second);
+                            (votes.size() == 1 || votes[1].second < votes[0].second) &&
+                            !(header && reread_dissents);
       if (page_alone || majority) {
         stand(k, votes[0].first);
       } else {

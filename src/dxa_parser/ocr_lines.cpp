@@ -937,8 +937,11 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
   return column;
 }
 
-bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex label(R"(^(?:Scan\s?Date|Measured|Exam\s?Date)\s?:$)", true);
+namespace {
+
+// Whether line `i` holds six digits or more, no more than a date's text, right of a label
+// (its nearest line to the left in its row) that `label` matches.
+bool date_cell_after(const std::vector<ocr_line>& lines, std::size_t i, const regex& label) {
   const std::string& text = lines[i].text;
   if (text.size() > 16 || std::count_if(text.begin(), text.end(), [](unsigned char c) {
                             return std::isdigit(c) != 0;
@@ -947,6 +950,20 @@ bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i) {
   }
   const std::vector<const ocr_line*> left = left_in_row(lines, i);
   return !left.empty() && label.search(trim(left.front()->text));
+}
+
+}  // namespace
+
+bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex label(R"(^(?:Scan\s?Date|Measured|Exam\s?Date)\s?:$)", true);
+  return date_cell_after(lines, i, label);
+}
+
+bool is_header_date_cell(const std::vector<ocr_line>& lines, std::size_t i) {
+  // (With a separator: a patient's ID is digits alone.)
+  static const regex label(R"(^\p{L}[\p{L} ]{1,24}:$)");
+  return lines[i].text.find_first_of("/-.") != std::string::npos &&
+         date_cell_after(lines, i, label);
 }
 
 namespace {

@@ -167,6 +167,11 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
 // however damaged: "10/13 2023", "—'12-07-2018").
 bool is_exam_date_cell(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` is a header's date in a cell of its own after any label ("Analyzed:",
+// "Birth Date:", the exam's too): a date the extraction may take for the newest one shown,
+// so one in doubt is read again.
+bool is_header_date_cell(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The dates of a column of dates later than the exam date of the page's header ("Scan Date:
 // 08/19/2025", "Measured: ..."): no row of an exam's trend is after the exam, so such a date
 // is misread ("11/15/2028" for 11/15/2020, a slashed 0 read as an 8), and it would be taken

@@ -321,8 +321,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // which let the row's density stand for it (0.657); a T-score header read "T - Xore", which
 // left no hip table at all; a header's exam date read "1/05/2017", a digit short, before
 // which the trend's right dates seemed later than the exam and were all left unreadable; and
-// the exam's own trend row "5/12/2023" read "9/12/2023" (no previous exam, once). Each value
-// is right, or none where `must` is false.
+// the exam's own trend row "5/12/2023" read "9/12/2023" (no previous exam, once). And a
+// header's "Analyzed:" date "05/16/2023" read "05/16/2025" by the page pass and the grey
+// reading (a serif 3 as a 5), which became the scan date, the exam's own becoming the
+// previous one. Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -363,6 +365,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_header_letters_merged", "Neck", "T-Score", -1.6, true},
       {"exam_date_digit_lost_in_header", "L1-L4", "PreviousScanDate", "2016-10-17", true},
       {"exam_row_date_misread", "Total", "PreviousScanDate", "2020-09-07", true},
+      {"analyzed_date_misread", "GLOBAL", "ScanDate", "2023-05-16", true},
+      {"analyzed_date_misread", "GLOBAL", "PreviousScanDate", "2021-04-16", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -573,9 +573,13 @@ TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
       cell_at("Scan Date:", 10, 0, 50), cell_at("10/13 2023", 70, 0, 50),
       cell_at("Birth Date:", 10, 1, 50), cell_at("05/07/1933", 70, 1, 50),
       cell_at("Measured:", 10, 2, 50), cell_at("\u2014\u201812-07-2018", 70, 2, 50),
-      cell_at("Scan Date:", 10, 3, 50), cell_at("Total", 70, 3, 50), cell_at("0.812", 130, 3)};
+      cell_at("Scan Date:", 10, 3, 50), cell_at("Total", 70, 3, 50), cell_at("0.812", 130, 3),
+      cell_at("Patient ID:", 10, 4, 50), cell_at("105560", 70, 4, 50)};
   for (std::size_t i = 0; i < header_cells.size(); ++i) {
     EXPECT_EQ(is_exam_date_cell(header_cells, i), i == 1 || i == 5) << header_cells[i].text;
+    // (Any label's date in a cell of its own is a header's: "Birth Date:" too.)
+    EXPECT_EQ(is_header_date_cell(header_cells, i), i == 1 || i == 3 || i == 5)
+        << header_cells[i].text;
   }
   // The exam's own trend row read with a digit lost ("1-10-2017" for 11/10/2017) takes the
   // header's date, in its own separators; not where the exam's row reads right (the short
