@@ -1028,13 +1028,15 @@ bool one_digit_more(const std::string& longer, const std::string& shorter) {
 std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
   std::vector<std::size_t> out;
   const std::string exam_text = exam_date_text(lines);
-  const std::vector<calendar_date> exam = dates_in_text(exam_text);
+  std::vector<calendar_date> exam = dates_in_text(exam_text);
   if (exam.empty()) return out;
-  // (A trend date with one digit more than the header's, "11/05/2017" against "1/05/2017":
-  // the header's lost it, and tells nothing.)
+  // (A trend date with one digit more than the header's, "11/05/2017" against "1/05/2017",
+  // is the exam's: the header's lost the digit.)
   for (std::size_t i : trend_dates(lines)) {
-    if (one_digit_more(digits_of(trim(lines[i].text)), digits_of(exam_text))) return out;
+    const std::string text(trim(lines[i].text));
+    if (one_digit_more(digits_of(text), digits_of(exam_text))) exam = dates_in_text(text);
   }
+  if (exam.empty()) return out;
   for (std::size_t i : trend_dates(lines)) {
     const std::vector<calendar_date> dates = dates_in_text(trim(lines[i].text));
     if (!dates.empty() && dates.front() > exam.front()) out.push_back(i);

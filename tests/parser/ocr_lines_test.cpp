@@ -564,10 +564,12 @@ TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
     EXPECT_EQ(dates_after_exam(page).size(), c.found) << c.header;
   }
   // A header's date a digit short of the trend's newest ("1/05/2017", "11/05/2017") lost it:
-  // the trend's dates stand.
-  const std::vector<ocr_line> short_header = {cell_at("Scan Date: 1/05/2017", 300, -3, 120),
-                                              date("11/05/2017", 0), date("10/17/2016", 1)};
+  // the trend's dates stand, but for one after the exam's whole date.
+  std::vector<ocr_line> short_header = {cell_at("Scan Date: 1/05/2017", 300, -3, 120),
+                                        date("11/05/2017", 0), date("10/17/2016", 1)};
   EXPECT_TRUE(dates_after_exam(short_header).empty());
+  short_header.push_back(date("11/15/2028", 2));
+  EXPECT_EQ(dates_after_exam(short_header), std::vector<std::size_t>{3});
   // The header's exam date in a cell of its own, damaged or not, right of its label.
   const std::vector<ocr_line> header_cells = {
       cell_at("Scan Date:", 10, 0, 50), cell_at("10/13 2023", 70, 0, 50),
