@@ -1364,7 +1364,8 @@ class tesseract_engine final : public ocr_engine {
     read_strip(page, jobs, grey, 0.75, "strip_dates_grey.png", false, false);
     // The grey reading and the page pass have letters to choose from: "Q8-14-2017",
     // "$/23/2026", "OL/11/2018".
-    // A space between two digits splits a part ("O7/2 1/2018"): a wide 1 is read apart.
+    // A space between two digits splits a part ("O7/2 1/2018"): a wide 1 is read apart. And a
+    // slash read as an apostrophe, or one and a comma ("08'09,'2020"), is the slash.
     auto date_look_alikes = [](std::string text) {
       for (char& c : text) {
         if (std::string_view("OoQD@").find(c) != std::string_view::npos) c = '0';
@@ -1372,7 +1373,8 @@ class tesseract_engine final : public ocr_engine {
         if (c == 'S' || c == '$') c = '5';
       }
       static const dxa::regex split_part(R"((?<=[0-9]) (?=[0-9]))");
-      return split_part.replace_all(text, "");
+      static const dxa::regex marks_slash(R"((?<=[0-9])[',]{1,2}(?=[0-9]))");
+      return marks_slash.replace_all(split_part.replace_all(text, ""), "/");
     };
     // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
     // page pass does; such a date is mended as the page pass's is.)

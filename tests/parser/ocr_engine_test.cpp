@@ -324,7 +324,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // the exam's own trend row "5/12/2023" read "9/12/2023" (no previous exam, once). And a
 // header's "Analyzed:" date "05/16/2023" read "05/16/2025" by the page pass and the grey
 // reading (a serif 3 as a 5), which became the scan date, the exam's own becoming the
-// previous one. Each value is right, or none where `must` is false.
+// previous one. And a trend date "08/09/2020" read "08'09,'2020" (no previous exam, once).
+// Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -367,6 +368,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"exam_row_date_misread", "Total", "PreviousScanDate", "2020-09-07", true},
       {"analyzed_date_misread", "GLOBAL", "ScanDate", "2023-05-16", true},
       {"analyzed_date_misread", "GLOBAL", "PreviousScanDate", "2021-04-16", false},
+      {"trend_date_slashes_as_marks", "Total", "PreviousScanDate", "2020-08-09", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
