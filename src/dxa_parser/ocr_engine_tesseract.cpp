@@ -151,18 +151,6 @@ const dxa::regex& lumbar_label_pattern() {
 }
 
 
-// Where two digit strings of one length differ in one digit only: its index; else npos.
-std::size_t one_digit_apart(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return std::string::npos;
-  std::size_t at = std::string::npos;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (a[k] == b[k]) continue;
-    if (at != std::string::npos) return std::string::npos;
-    at = k;
-  }
-  return at;
-}
-
 // Whether a text starts with a mark that the page pass makes of a minus sign.
 bool starts_with_minus(const std::string& text) {
   static const dxa::regex pattern(R"(^[-\x{2010}-\x{2015}\x{2212}~])");

@@ -8,9 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <initializer_list>
-#include <numeric>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -1014,6 +1012,17 @@ std::string digits_of(const std::string& text) {
   return out;
 }
 
+std::size_t one_digit_apart(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return std::string::npos;
+  std::size_t at = std::string::npos;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a[k] == b[k]) continue;
+    if (at != std::string::npos) return std::string::npos;
+    at = k;
+  }
+  return at;
+}
+
 bool one_digit_more(const std::string& longer, const std::string& shorter) {
   if (longer.size() != shorter.size() + 1) return false;
   for (std::size_t k = 0; k < longer.size(); ++k) {
@@ -1057,10 +1066,7 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
     const std::vector<calendar_date> dates = dates_in_text(text);
     if (!dates.empty() && dates.front() == exam.front()) return out;  // the exam's row stands
     const std::string digits = digits_of(text), exam_digits = digits_of(exam_text);
-    const bool one_apart =
-        digits.size() == exam_digits.size() &&
-        std::inner_product(digits.begin(), digits.end(), exam_digits.begin(), 0, std::plus<>(),
-                           std::not_equal_to<>()) == 1;
+    const bool one_apart = one_digit_apart(digits, exam_digits) != std::string::npos;
     if (one_digit_more(exam_digits, digits) ||
         (one_apart && !dates.empty() && dates.front() > exam.front())) {
       short_of_it.push_back(i);

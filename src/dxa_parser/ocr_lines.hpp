@@ -196,6 +196,9 @@ std::string digits_of(const std::string& text);
 // "1-10-2017").
 bool one_digit_more(const std::string& longer, const std::string& shorter);
 
+// Where two digit strings of one length differ in one digit only: its index; else npos.
+std::size_t one_digit_apart(const std::string& a, const std::string& b);
+
 // The cells of a column of dates (one of the others a whole date) that the page pass doubted
 // or read as no whole date ("9/2019" for "9/20/2019", "@8-14-2617"). The previous exam's date
 // is taken from the nearest date row below the latest: one lost or misread gives a wrong date.
