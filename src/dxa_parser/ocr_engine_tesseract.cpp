@@ -685,6 +685,23 @@ class tesseract_engine final : public ocr_engine {
         continue;
       }
       if (!job.numeric) {
+        // "+).8", re-read "+4).8": a plus sign merged into a 0, the engine splitting the two
+        // into a bracket (and a 4). The ink tells, as for a minus merged into a 0.
+        static const dxa::regex plus_paren_zero(R"(^\+[H4]?[)\]]\.([0-9])$)");
+        if (const auto m = plus_paren_zero.first(line.text); m && options_.check_glyphs) {
+          ocr_line as_four = line;
+          as_four.text = "4." + m->groups[1].value_or("");
+          if (!early_glyphs) early_glyphs = page_glyphs(page.native.get(), lines, {job.line});
+          if (first_glyph_is_minus_zero(page.native.get(), as_four,
+                                        left_limit(lines, job.line, page.rules), *early_glyphs,
+                                        true)) {
+            line.text = "+0." + m->groups[1].value_or("");
+            notes[job.line].confirmed = true;
+            note_decision("a plus sign merged into a 0", line.text, line.box[0].x,
+                          line.box[0].y);
+            continue;
+          }
+        }
         if (r.found && r.confidence > line.confidence) {
           // "11" for 1.1, taken for a lumbar label, re-read "1]" or "-ll": 1s the ink may
           // show. (Its minus sign too, which the page pass may have lost: a re-read's that the
@@ -822,6 +839,21 @@ class tesseract_engine final : public ocr_engine {
                std::isdigit(static_cast<unsigned char>(r.back())) != 0 &&
                r.compare(0, n - 1, std::string_view(text).substr(0, n - 1)) == 0;
       };
+      // "-L6" for -1.6 where the column tells no decimals (a change table's one row): both
+      // whitelisted readings show the 1 and the point where the L is, and the grey reading
+      // reads the L too.
+      if (const auto m = serif_one_point().first(line.text)) {
+        const std::string as_one =
+            m->groups[1].value_or("") + "1." + m->groups[2].value_or("");
+        if (second.text == as_one && third[d].found && third[d].text == as_one &&
+            fourth[d].found && (fourth[d].text == line.text || fourth[d].text == as_one)) {
+          note_decision("a serif 1 and its point, as both re-reads show", line.text,
+                        line.box[0].x, line.box[0].y);
+          line.text = as_one;
+          notes[disputed[d].line].confirmed = true;
+          continue;
+        }
+      }
       bool zero_shown = false;
       if (drops_zero(line.text, second.text) || drops_zero(line.text, third[d].text)) {
         if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
@@ -943,12 +975,28 @@ class tesseract_engine final : public ocr_engine {
       // The whitelisted readings lost digits ("1", "-" for "-2.1") where the grey reading
       // reads just what the page pass did: the ink, showing each digit as the page's own, its
       // sign and point and nothing else, confirms the two.
+      // (The grey reading may read a serif 1 as a letter and lose the point, "-l4" for -1.4;
+      // one whitelisted reading may lose just the sign and the point, "14", the other a digit.)
       const auto fewer_digits = [&](const std::string& text) {
         return digits_of(text).size() < page_digits.size();
       };
-      const bool grey_and_ink = options_.check_glyphs && fourth[d].found &&
-                                fourth[d].text == line.text && is_number(line.text) &&
-                                fewer_digits(second.text) && fewer_digits(third[d].text) && [&] {
+      const auto no_other_digit = [&](const std::string& text) {
+        const std::string digits = digits_of(text);
+        std::size_t at = 0;
+        for (char c : page_digits) at += at < digits.size() && digits[at] == c;
+        return at == digits.size();
+      };
+      const bool grey_reads_it =
+          fourth[d].found &&
+          (fourth[d].text == line.text ||
+           (digits_of(number_look_alikes(fourth[d].text)) == page_digits &&
+            starts_with_minus(fourth[d].text) == starts_with_minus(line.text)));
+      const bool whitelisted_lost =
+          (fewer_digits(second.text) && fewer_digits(third[d].text)) ||
+          (no_other_digit(second.text) && no_other_digit(third[d].text) &&
+           (fewer_digits(second.text) || fewer_digits(third[d].text)));
+      const bool grey_and_ink = options_.check_glyphs && grey_reads_it && is_number(line.text) &&
+                                whitelisted_lost && [&] {
                                   if (!glyphs) {
                                     glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
                                   }

@@ -161,6 +161,29 @@ std::size_t flat_left_run(const blob& g, l_int32 glyph_top, double gh) {
   return run;
 }
 
+// Columns at the left of a glyph that are a plus sign merged into it: flat strokes at
+// mid-height (its bar) on both sides of an upright (its stem) that is shorter than the
+// digits and centred on the bar; none where they are not.
+std::size_t plus_left_run(const blob& g, l_int32 glyph_top, double gh) {
+  const double flat_rows = std::max(2.0, 0.3 * gh);
+  std::size_t run = 0, stems = 0, before = 0, after = 0;
+  while (run < g.columns.size()) {
+    const auto [first, last] = g.columns[run];
+    const double centre = (first + last + 1) / 2.0;
+    if (first < 0 || centre < glyph_top + 0.35 * gh || centre > glyph_top + 0.75 * gh) break;
+    const l_int32 rows = last - first + 1;
+    if (rows <= flat_rows) {
+      (stems == 0 ? before : after) += 1;
+    } else if (after == 0 && rows >= 0.4 * gh && rows <= 0.85 * gh && stems < 3) {
+      ++stems;
+    } else {
+      break;
+    }
+    ++run;
+  }
+  return stems > 0 && before > 0 && after > 0 ? run : 0;
+}
+
 // A minus sign's shape: a flat dash at mid-height of the glyphs.
 bool dash_shaped(const blob& b, const number_ink& ink) {
   const double gh = ink.gh;
@@ -297,41 +320,6 @@ digit_likeness likeness_to_page(const glyph_mask& glyph, const std::vector<glyph
 
 }  // namespace
 
-char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a, char b,
-                          const std::vector<glyph_mask>& page_glyphs, double* distances) {
-  const std::string chars = glyph_chars_of(line.text);
-  if (k >= chars.size()) return 0;
-  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
-  if (!ink || ink->glyphs.size() != chars.size()) return 0;
-  const glyph_mask glyph = mask_of(ink->glyphs[k], '?', 0);
-  constexpr double margin = 0.25;
-  double best_a = 1, best_b = 1;
-  std::vector<std::size_t> close_a, close_b;  // the lines of the close matches
-  for (const glyph_mask& m : page_glyphs) {
-    if (m.digit != a && m.digit != b) continue;
-    const double distance = mask_distance(glyph, m);
-    double& best = m.digit == a ? best_a : best_b;
-    best = std::min(best, distance);
-    std::vector<std::size_t>& lines = m.digit == a ? close_a : close_b;
-    if (distance <= close_glyph && std::find(lines.begin(), lines.end(), m.source) == lines.end()) {
-      lines.push_back(m.source);
-    }
-  }
-  if (distances) {
-    distances[0] = best_a;
-    distances[1] = best_b;
-  }
-  // A close match to one and clearly none to the other: the page's own glyphs may be misread
-  // too (a serif 5 read as a 9 everywhere), and then both match and nothing is told.
-  // (One line is enough where the glyph is its glyph to a pixel.)
-  auto shown = [&](const std::vector<std::size_t>& close, double best) {
-    return close.size() >= 2 || (close.size() == 1 && best <= exact_glyph);
-  };
-  if (shown(close_a, best_a) && best_b >= best_a + margin) return a;
-  if (shown(close_b, best_b) && best_a >= best_b + margin) return b;
-  return 0;
-}
-
 namespace {
 
 // The digit that a glyph read as `own` is, told by the page's own glyphs: another digit's,
@@ -373,10 +361,10 @@ std::string date_doubt_partners(char c) {
 // A misread glyph has the size of what it is, not of what it was read as. A few of the page's
 // glyphs are two digits that touch, read as one: a size counts when two lines show it, and a
 // glyph as wide as it is tall is two whatever the page's glyphs say.
-bool single_glyph(const blob& g, char c, double gh, const std::vector<glyph_mask>& page_glyphs) {
-  if (c == '/') return g.h >= 0.8 * gh && g.w <= 0.6 * gh;
-  if (c < '0' || c > '9' || g.w >= g.h) return false;
-  const std::string sizes = c + date_misread_partners(c);
+// (`sizes`: the digits whose glyphs' sizes count.)
+bool single_glyph_of(const blob& g, const std::string& sizes,
+                     const std::vector<glyph_mask>& page_glyphs) {
+  if (g.w >= g.h) return false;
   const glyph_mask* first = nullptr;
   for (const glyph_mask& m : page_glyphs) {
     if (sizes.find(m.digit) == std::string::npos || std::abs(m.width - g.w) > 1 ||
@@ -387,6 +375,12 @@ bool single_glyph(const blob& g, char c, double gh, const std::vector<glyph_mask
     if (!first) first = &m;
   }
   return false;
+}
+
+bool single_glyph(const blob& g, char c, double gh, const std::vector<glyph_mask>& page_glyphs) {
+  if (c == '/') return g.h >= 0.8 * gh && g.w <= 0.6 * gh;
+  if (c < '0' || c > '9') return false;
+  return single_glyph_of(g, c + date_misread_partners(c), page_glyphs);
 }
 
 // The columns [from, to) of a blob, trimmed to the rows that hold ink.
@@ -421,16 +415,16 @@ blob columns_of(const blob& g, l_int32 from, l_int32 to) {
 }
 
 // Two digits that touch ("23" at the end of a small date), cut where the page's glyphs say
-// the right one begins: the right-hand glyphs of the cuts whose halves both have the size of
-// the page's glyphs of what they were read as, and that pass through the thinnest joint.
-std::vector<blob> rights_of_touching_pair(const blob& g, char left, char right, double gh,
-                                          const std::vector<glyph_mask>& page_glyphs) {
-  std::vector<blob> out;
-  if (left < '0' || left > '9' || right < '0' || right > '9') return out;
-  const std::string sizes = right + date_misread_partners(right);
+// the right one begins: the cuts whose halves both have the size of the page's glyphs of what
+// they may be (`lefts`, `rights`), and that pass through the thinnest joint. (With no
+// `lefts`, the left part may be more glyphs, of any width.)
+std::vector<std::pair<blob, blob>> cuts_of_touching_pair(
+    const blob& g, const std::string* lefts, const std::string& rights,
+    const std::vector<glyph_mask>& page_glyphs) {
+  std::vector<std::pair<blob, blob>> out;
   std::vector<l_int32> widths;
   for (const glyph_mask& m : page_glyphs) {
-    if (sizes.find(m.digit) != std::string::npos &&
+    if (rights.find(m.digit) != std::string::npos &&
         std::find(widths.begin(), widths.end(), m.width) == widths.end()) {
       widths.push_back(m.width);
     }
@@ -444,21 +438,150 @@ std::vector<blob> rights_of_touching_pair(const blob& g, char left, char right, 
   for (l_int32 w : widths) {
     const l_int32 cut = g.w - w;
     if (w < 2 || cut < 2) continue;
-    blob r = columns_of(g, cut, g.w);
-    if (!single_glyph(r, right, gh, page_glyphs) ||
-        !single_glyph(columns_of(g, 0, cut), left, gh, page_glyphs)) {
+    blob l = columns_of(g, 0, cut), r = columns_of(g, cut, g.w);
+    if (!single_glyph_of(r, rights, page_glyphs) ||
+        (lefts && !single_glyph_of(l, *lefts, page_glyphs))) {
       continue;
     }
     const int joint = std::min(ink_in(cut - 1), ink_in(cut));
     if (!out.empty() && joint > thinnest) continue;
     if (out.empty() || joint < thinnest) out.clear();
     thinnest = joint;
-    out.push_back(std::move(r));
+    out.emplace_back(std::move(l), std::move(r));
   }
   return out;
 }
 
+std::vector<blob> rights_of_touching_pair(const blob& g, char left, char right,
+                                          const std::vector<glyph_mask>& page_glyphs) {
+  std::vector<blob> out;
+  if (left < '0' || left > '9' || right < '0' || right > '9') return out;
+  const std::string lefts = left + date_misread_partners(left);
+  for (auto& cut :
+       cuts_of_touching_pair(g, &lefts, right + date_misread_partners(right), page_glyphs)) {
+    out.push_back(std::move(cut.second));
+  }
+  return out;
+}
+
+// The ways to cut a run of digits that touch into one glyph each (`sizes`: per digit, those
+// whose page glyphs' sizes count), from the right, each cut through the thinnest joint its
+// right glyph's widths allow. Runs of more than four are not cut.
+void cuts_of_touching_run(const blob& g, const std::vector<std::string>& sizes,
+                          const std::vector<glyph_mask>& page_glyphs,
+                          std::vector<blob>& right_part, std::vector<std::vector<blob>>& out) {
+  const std::size_t m = sizes.size() - right_part.size();
+  if (m == 0 || sizes.size() > 4) return;
+  if (m == 1) {
+    if (!single_glyph_of(g, sizes[0], page_glyphs)) return;
+    out.emplace_back(1, g);
+    out.back().insert(out.back().end(), right_part.rbegin(), right_part.rend());
+    return;
+  }
+  for (auto& [left, right] :
+       cuts_of_touching_pair(g, m == 2 ? &sizes[0] : nullptr, sizes[m - 1], page_glyphs)) {
+    right_part.push_back(std::move(right));
+    cuts_of_touching_run(left, sizes, page_glyphs, right_part, out);
+    right_part.pop_back();
+  }
+}
+
+// The glyphs that character `k` of a number may be (`sizes`: the digits it may be read as):
+// its own blob where each character has one. Where one blob is digits that touch (small serif
+// digits at the faint ink level), the glyph of each way to cut it that the page's glyph sizes
+// allow; nothing where the blobs do not fit the characters so.
+std::vector<blob> glyphs_of_char(const number_ink& ink, const std::string& chars, std::size_t k,
+                                 const std::string& sizes,
+                                 const std::vector<glyph_mask>& page_glyphs) {
+  const std::size_t n = chars.size(), blobs = ink.glyphs.size();
+  if (blobs == n) return {ink.glyphs[k]};
+  if (blobs > n || blobs == 0) return {};
+  const auto sizes_of = [&](std::size_t i) {
+    return i == k ? sizes : chars[i] + date_misread_partners(chars[i]);
+  };
+  const auto alone = [&](std::size_t glyph, std::size_t i) {
+    return chars[i] >= '0' && chars[i] <= '9' &&
+           single_glyph_of(ink.glyphs[glyph], sizes_of(i), page_glyphs);
+  };
+  std::size_t from_left = 0, from_right = 0;
+  while (from_left < blobs && alone(from_left, from_left)) ++from_left;
+  while (from_left + from_right < blobs && alone(blobs - 1 - from_right, n - 1 - from_right)) {
+    ++from_right;
+  }
+  // One blob left between them: the run of characters [run, run_end).
+  if (from_left + from_right + 1 != blobs) return {};
+  const std::size_t run = from_left, run_end = n - from_right;
+  if (k < run) return {ink.glyphs[k]};
+  if (k >= run_end) return {ink.glyphs[k - (n - blobs)]};
+  std::vector<std::string> run_sizes;
+  for (std::size_t i = run; i < run_end; ++i) {
+    if (chars[i] < '0' || chars[i] > '9') return {};
+    run_sizes.push_back(sizes_of(i));
+  }
+  std::vector<blob> right_part;
+  std::vector<std::vector<blob>> cuts;
+  cuts_of_touching_run(ink.glyphs[run], run_sizes, page_glyphs, right_part, cuts);
+  std::vector<blob> out;
+  for (auto& cut : cuts) out.push_back(std::move(cut[k - run]));
+  return out;
+}
+
 }  // namespace
+
+char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a, char b,
+                          const std::vector<glyph_mask>& page_glyphs, double* distances) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (k >= chars.size()) return 0;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink) return 0;
+  const std::vector<blob> glyphs =
+      glyphs_of_char(*ink, chars, k, std::string{a, b}, page_glyphs);
+  if (glyphs.empty()) return 0;
+  constexpr double margin = 0.25;
+  // A close match to one and clearly none to the other: the page's own glyphs may be misread
+  // too (a serif 5 read as a 9 everywhere), and then both match and nothing is told.
+  // (One line is enough where the glyph is its glyph to a pixel.)
+  const auto told = [&](const blob& g, bool first) -> char {
+    const glyph_mask glyph = mask_of(g, '?', 0);
+    double best_a = 1, best_b = 1;
+    std::vector<std::size_t> close_a, close_b;  // the lines of the close matches
+    for (const glyph_mask& m : page_glyphs) {
+      if (m.digit != a && m.digit != b) continue;
+      const double distance = mask_distance(glyph, m);
+      double& best = m.digit == a ? best_a : best_b;
+      best = std::min(best, distance);
+      std::vector<std::size_t>& lines = m.digit == a ? close_a : close_b;
+      if (distance <= close_glyph &&
+          std::find(lines.begin(), lines.end(), m.source) == lines.end()) {
+        lines.push_back(m.source);
+      }
+    }
+    if (distances && first) {
+      distances[0] = best_a;
+      distances[1] = best_b;
+    }
+    auto shown = [&](const std::vector<std::size_t>& close, double best) {
+      return close.size() >= 2 || (close.size() == 1 && best <= exact_glyph);
+    };
+    if (shown(close_a, best_a) && best_b >= best_a + margin) return a;
+    if (shown(close_b, best_b) && best_a >= best_b + margin) return b;
+    return 0;
+  };
+  // Each way of cutting touching digits must tell the same.
+  const char first = told(glyphs.front(), true);
+  for (std::size_t i = 1; i < glyphs.size(); ++i) {
+    if (told(glyphs[i], false) != first) return 0;
+  }
+  // The readings may all misread another digit ("26.0%" for 26.6 %): then the one digit they
+  // split on tells nothing. Every other digit must be the page's glyph of what it was read as.
+  for (std::size_t j = 0; first && j < chars.size(); ++j) {
+    if (j == k || chars[j] < '0' || chars[j] > '9') continue;
+    for (const blob& g : glyphs_of_char(*ink, chars, j, std::string(1, chars[j]), page_glyphs)) {
+      if (digit_shown(g, chars[j], npos_source, page_glyphs) != chars[j]) return 0;
+    }
+  }
+  return first;
+}
 
 std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                   const std::vector<glyph_mask>& page_glyphs) {
@@ -578,7 +701,7 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
   if (from_left + from_right < blobs && from_right + 2 <= n) {
     cut_at = n - 1 - from_right;
     cuts = rights_of_touching_pair(ink->glyphs[blobs - 1 - from_right], chars[cut_at - 1],
-                                   chars[cut_at], ink->gh, page_glyphs);
+                                   chars[cut_at], page_glyphs);
   }
   const auto by_partners = [&](const blob& g, char own) {
     const std::string partners = date_misread_partners(own);
@@ -942,13 +1065,14 @@ four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_lim
 }
 
 bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,
-                               const std::vector<glyph_mask>& page_glyphs) {
+                               const std::vector<glyph_mask>& page_glyphs, bool plus) {
   const std::string chars = glyph_chars_of(line.text);
   if (chars.empty() || chars.front() != '4') return false;
   const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
   if (!ink || ink->glyphs.size() != chars.size()) return false;
   const blob& g = ink->glyphs.front();
-  const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
+  const std::size_t run = plus ? plus_left_run(g, ink->glyph_top, ink->gh)
+                               : flat_left_run(g, ink->glyph_top, ink->gh);
   constexpr double margin = 0.25;
   double best_zero = 1, best_four = 1;
   int zero_extra = 0;
@@ -981,7 +1105,7 @@ bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limi
     }
   }
   // A 0 of the page's in two lines or more, no 4 of the page's, and left of it a flat stroke
-  // at mid-height a minus sign long.
+  // at mid-height a minus sign long (or a plus sign).
   return zero_lines.size() >= 2 && best_four >= best_zero + margin &&
          zero_extra >= std::max(2.0, 0.25 * ink->gh) &&
          run + 1 >= static_cast<std::size_t>(zero_extra);

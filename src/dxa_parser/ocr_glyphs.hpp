@@ -152,8 +152,9 @@ bool ink_reads_one_third(PIX* gray, const ocr_line& line,
 // Whether a number line's first glyph, read as a 4, is a 0 with a minus sign merged into its
 // left side: its right part closely matches the page's 0s (in two lines or more) and clearly
 // not its 4s, and left of that runs a flat stroke at mid-height, a minus sign long.
+// (`plus`: left of it is a plus sign instead, its bar and upright.)
 bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,
-                               const std::vector<glyph_mask>& page_glyphs);
+                               const std::vector<glyph_mask>& page_glyphs, bool plus = false);
 
 // Whether an unsigned number line's first glyph, read as a digit other than 4, starts with a
 // flat stroke at mid-height running out left of it: no such digit has one, so it is a sign

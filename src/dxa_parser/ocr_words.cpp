@@ -165,11 +165,12 @@ std::string repair_table_word(const std::string& text) {
       });
   if (spaced != text) return repair_table_word(spaced);
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
-  // inside a longer heading or alone ("‘T-scare"; "T - Xore", its S and c read as one).
+  // inside a longer heading or alone ("‘T-scare", "T-Secare"; "T - Xore", its S and c read
+  // as one).
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
   // its row's score is sought in the next column.
   static const regex score_word(
-      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)(?:[Ss](?:eore|cere|eere|c0re|care)|Xore)(?![\p{L}\p{N}]))");
+      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)(?:[Ss](?!core)[ceoa0]{2,3}re|Xore)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
     return replace_matches(text, score_word,
                            [](const regex_match& m) -> std::optional<std::string> {
@@ -198,9 +199,10 @@ std::string repair_dates(const std::string& text) {
   // narrow serif slash; a spaced date matches no date pattern, and the next exam's date
   // would be taken for the previous one.
   // "07 /24 (2023": one slash read as a bracket or a bar as well. One slash must stay, so
-  // that nothing but a date is taken for one.
+  // that nothing but a date is taken for one. ("07 /06/'2020": a mark after a slash.)
   static const regex spaced(
-      R"((?<![\d/.])(\d{1,2}) ?([/(|\\)lI]) ?(\d{1,2}) ?([/(|\\)lI]) ?(\d{4})(?![\d/.]))");
+      R"((?<![\d/.])(\d{1,2}) ?([/(|\\)lI])['\x{2018}\x{2019}]? ?(\d{1,2}) ?([/(|\\)lI]))"
+      R"(['\x{2018}\x{2019}]? ?(\d{4})(?![\d/.]))");
   std::string out =
       replace_matches(text, spaced, [](const regex_match& m) -> std::optional<std::string> {
         if (m.groups[2].value_or("") != "/" && m.groups[4].value_or("") != "/") return {};
@@ -208,19 +210,27 @@ std::string repair_dates(const std::string& text) {
                m.groups[5].value_or("");
       });
   // "Q2/01/2020", "O1/1Q/2020", "OL/11/2018": a date's 0s read as round letters, its 1s as
-  // an L. (Only in a day and a month beside a whole date's separators and year, a digit among
+  // an L; "\u00A7/22/2020", "T/27/2017": a serif 5 read as a section or dollar sign, a 7 as
+  // a T. (Only in a day and a month beside a whole date's separators and year, a digit among
   // them: no word is taken for a date.)
   static const regex lettered(
-      R"((?<![\p{L}\p{N}])([0-9OQDLl]{1,2})([/-])([0-9OQDLl]{1,2})\2(\d{4})(?![\d/.]))");
+      R"((?<![\p{L}\p{N}])((?:[0-9OQDLlT$]|\x{A7}){1,2})([/-])((?:[0-9OQDLlT$]|\x{A7}){1,2}))"
+      R"(\2(\d{4})(?![\d/.]))");
   out = replace_matches(out, lettered, [](const regex_match& m) -> std::optional<std::string> {
     const std::string day = m.groups[1].value_or(""), month = m.groups[3].value_or("");
     if ((day + month).find_first_of("0123456789") == std::string::npos) return {};
-    auto digits = [](std::string part) {
-      for (char& c : part) {
-        if (c == 'O' || c == 'Q' || c == 'D') c = '0';
-        if (c == 'L' || c == 'l') c = '1';
+    auto digits = [](const std::string& part) {
+      std::string out;
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        const char c = part[i];
+        if (c == 'O' || c == 'Q' || c == 'D') out += '0';
+        else if (c == 'L' || c == 'l') out += '1';
+        else if (c == 'T') out += '7';
+        else if (c == '$') out += '5';
+        else if (part.compare(i, 2, "\u00A7") == 0) out += '5', ++i;
+        else out += c;
       }
-      return part;
+      return out;
     };
     const std::string sep = m.groups[2].value_or("/");
     return digits(day) + sep + digits(month) + sep + m.groups[4].value_or("");

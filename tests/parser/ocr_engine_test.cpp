@@ -325,6 +325,14 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // header's "Analyzed:" date "05/16/2023" read "05/16/2025" by the page pass and the grey
 // reading (a serif 3 as a 5), which became the scan date, the exam's own becoming the
 // previous one. And a trend date "08/09/2020" read "08'09,'2020" (no previous exam, once).
+// And a small serif face whose densities' digits touch ("0.685", its "685" one blob): the
+// whitelisted re-reads read "0.085", and the page's glyphs could not tell, the number not
+// cutting into glyphs (no density, once); a T-score header read "T-Secare" (no T-score, once);
+// and a change "-1.6" read "-L6", both whitelisted re-reads reading "-1.6", in a one-row
+// table whose column shows no decimals (no change, once). And Z-scores "+0.5" whose plus
+// touches the 0, read "+).5" (none, once); and a serif face's dates read "\u00A7/22/2020" and
+// "T/27/2017" (no scan date nor previous exam, once). And a serif "-1.4" that the whitelisted
+// re-reads read "14" and "-4", the grey reading "-l4" (no Z-score, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -369,6 +377,17 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"analyzed_date_misread", "GLOBAL", "ScanDate", "2023-05-16", true},
       {"analyzed_date_misread", "GLOBAL", "PreviousScanDate", "2021-04-16", false},
       {"trend_date_slashes_as_marks", "Total", "PreviousScanDate", "2020-08-09", true},
+      {"density_digits_touching", "Neck", "BMD", 0.685, true},
+      {"density_digits_touching", "Total", "BMD", 0.768, true},
+      {"score_header_secare", "Neck", "T-Score", -2.5, true},
+      {"score_header_secare", "Total", "T-Score", -2.5, true},
+      {"change_serif_one_as_l", "Total Right", "PreviousBMDChange", -1.6, true},
+      {"plus_merged_into_zero", "Neck Left", "Z-Score", 0.5, true},
+      {"plus_merged_into_zero", "Total Right", "Z-Score", 0.8, true},
+      {"dates_with_letter_digits", "Total", "ScanDate", "2020-05-22", true},
+      {"dates_with_letter_digits", "Total", "PreviousScanDate", "2019-06-08", true},
+      {"score_one_lost_by_rereads", "Total", "Z-Score", -1.4, true},
+      {"score_one_lost_by_rereads", "Total", "BMD", 0.649, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

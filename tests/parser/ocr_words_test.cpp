@@ -61,6 +61,12 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Trend: L1-14", "Trend: L1-L4"},
       {"07 /24 (2023", "07/24/2023"},
       {"07|24/2023", "07/24/2023"},
+      {"\u00A7/22/2020 11:54:04", "5/22/2020 11:54:04"},
+      {"$/22/2020", "5/22/2020"},
+      {"T/27/2017", "7/27/2017"},
+      {"T/T/2017", "T/T/2017"},
+      {"Scan Date: 07 /06/'2020 07:24:39", "Scan Date: 07/06/2020 07:24:39"},
+      {"07/\u201906/2020", "07/06/2020"},
       {"AP Spine: LI-L3", "AP Spine: L1-L3"},
       {"AP Spine: L114", "AP Spine: L1-L4"},
       // a region word with one letter read as its look-alike
@@ -77,6 +83,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"T-Seore", "T-Score"},
       {"\u2018T-scare", "\u2018T-Score"},
       {"T - Xore", "T - Score"},
+      {"T-Secare", "T-Score"},
       {" Young-AdultT-Score", " Young-Adult T-Score"},
       {"Age-MatchedZ-Seore", "Age-Matched Z-Score"},
       // a density header whose M was misread, told by its units
