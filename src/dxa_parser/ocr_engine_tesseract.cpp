@@ -63,6 +63,8 @@ bool looks_like_garbled_number(const std::string& text) {
   static const dxa::regex signed_letters(
       R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIOT|.,]*[LlIOT|][0-9LlIOT|.,]*%?$)");
   static const dxa::regex bracketed(R"(^[-~+]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
+  // (Or after it: "-2.)" for -2.1, which the value rules would read as -2.)
+  static const dxa::regex bracketed_fraction(R"(^[-~+]?[0-9]+[.,][0-9]*[()][0-9()]*%?$)");
   // And digits with letter look-alikes about a decimal point ("Q.8SI" for 0.851, "@.922").
   static const dxa::regex lettered(
       R"(^(?=.*[QODSIlLBZo|@])[0-9QODSIlLBZo|@]+[.,][0-9QODSIlLBZo|@]+$)");
@@ -75,7 +77,8 @@ bool looks_like_garbled_number(const std::string& text) {
   static const dxa::regex inner_one(R"(^-?[0-9]{1,2}L\.?[0-9]$)");
   // (Letters alone stand for digits too where a sign and a point show a number: "-L.l".)
   return text.size() <= 12 &&
-         (signed_letters.search(text) || bracketed.search(text) || lettered.search(text) ||
+         (signed_letters.search(text) || bracketed.search(text) ||
+          bracketed_fraction.search(text) || lettered.search(text) ||
           round_zero.search(text) || bracket_one.search(text) || inner_one.search(text)) &&
          (text.find_first_of("0123456789") != std::string::npos ||
           (signed_letters.search(text) && text.find('.') != std::string::npos));
@@ -1498,7 +1501,20 @@ class tesseract_engine final : public ocr_engine {
       const bool majority = !votes.empty() && votes[0].second >= 2 && !digit_lost &&
                             (votes.size() == 1 || votes[1].second < votes[0].second) &&
                             !(header && reread_dissents);
-      if (page_alone || majority) {
+      // The two binarised readings take a serif 5 for a 9, as the whitelisted readings of
+      // numbers do (never the other way round): where the page pass and the grey reading
+      // read the 5, two against two, theirs stands in a column.
+      const std::string page_key = date_key(readings[k][0]);
+      const std::string binarised_key = date_key(readings[k][1]);
+      const std::size_t nine_at = one_digit_apart(page_key, binarised_key);
+      const bool nine_for_five =
+          !header && !digit_lost && votes.size() == 2 && votes[1].second == 2 &&
+          !page_key.empty() && page_key == date_key(readings[k][3]) &&
+          binarised_key == date_key(readings[k][2]) && nine_at != std::string::npos &&
+          binarised_key[nine_at] == '9' && page_key[nine_at] == '5';
+      if (nine_for_five) {
+        stand(k, page_key);
+      } else if (page_alone || majority) {
         stand(k, votes[0].first);
       } else {
         lost.push_back(jobs[k].line);

@@ -588,11 +588,37 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
   const std::string chars = glyph_chars_of(line.text);
   if (chars.empty()) return "";
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
-  if (!ink || ink->glyphs.size() != chars.size()) return "";
+  if (!ink || ink->glyphs.size() > chars.size()) return "";
   std::string out = chars;
   for (std::size_t k = 0; k < chars.size(); ++k) {
-    if (chars[k] >= '0' && chars[k] <= '9') {
+    if (chars[k] < '0' || chars[k] > '9') continue;
+    if (ink->glyphs.size() == chars.size()) {
       out[k] = digit_shown(ink->glyphs[k], chars[k], source, page_glyphs);
+      continue;
+    }
+    // Digits that touch: each way of cutting them must show the same other digit, closely
+    // like its glyphs in two lines, clearly unlike the page's glyphs of its own, which the
+    // page shows at the cut's size (a 6 read as a 4 in "0.620", its 6 touching the 2).
+    const std::vector<blob> glyphs = glyphs_of_char(
+        *ink, chars, k, chars[k] + date_misread_partners(chars[k]), page_glyphs);
+    const auto shown = [&](const blob& g) {
+      const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
+      const int own = chars[k] - '0', other = like.nearest();
+      const bool own_size =
+          std::any_of(page_glyphs.begin(), page_glyphs.end(), [&](const glyph_mask& m) {
+            return m.digit == chars[k] && m.source != source && std::abs(m.width - g.w) <= 1 &&
+                   std::abs(m.height - g.h) <= 1;
+          });
+      return other != own && own_size && like.close_lines[other] >= 2 &&
+                     like.best[own] >= like.best[other] + 0.25
+                 ? static_cast<char>('0' + other)
+                 : chars[k];
+    };
+    if (glyphs.empty()) continue;
+    const char first = shown(glyphs.front());
+    if (std::all_of(glyphs.begin(), glyphs.end(),
+                    [&](const blob& g) { return shown(g) == first; })) {
+      out[k] = first;
     }
   }
   return out;
@@ -728,9 +754,21 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     return own;
   };
   const bool whole = is_full_date(line.text);
+  // A 6 or an 8 clearly like the page's glyphs of the other (in two lines) and not its own:
+  // in doubt ("08/26/2020" for 08/28/2020, the line's own first 8 showing it). Not read as the
+  // other: a slashed 0 is read as either by turns.
+  const auto six_or_eight = [&](const blob& g, char own) {
+    if (own != '6' && own != '8') return own;
+    const int d = own - '0', o = own == '6' ? 8 : 6;
+    const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
+    return like.nearest() == o && like.close_lines[o] >= 2 && like.best[d] >= like.best[o] + 0.25
+               ? '?'
+               : own;
+  };
   const auto shown_by = [&](const blob& g, char own) {
     const char shown = by_partners(g, own);
     if (shown != own) return shown;
+    if (six_or_eight(g, own) != own) return '?';
     // A shape the engine names two ways, each of the two partners shown elsewhere as another
     // shape of its own: in doubt. (The names are not taken as the digit: a slashed 0 is
     // named 6 and 8 by turns. Nor is a date read as none in doubt: its readings vote.)
@@ -881,12 +919,14 @@ std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vect
     bool stem;
   };
   std::vector<five> fives;
+  std::vector<glyph_mask> threes;
   for (std::size_t i : numbers) {
     const std::string chars = glyph_chars_of(lines[i].text);
-    if (chars.find('5') == std::string::npos) continue;
+    if (chars.find_first_of("35") == std::string::npos) continue;
     const auto ink = cut_number_ink(gray, lines[i], -1e9, 0, 8);
     if (!ink || ink->glyphs.size() != chars.size() || ink->gh < 7) continue;
     for (std::size_t k = 0; k < chars.size(); ++k) {
+      if (chars[k] == '3') threes.push_back(mask_of(ink->glyphs[k], '3', i));
       if (chars[k] == '5') {
         fives.push_back({i, mask_of(ink->glyphs[k], '5', i), shows_a_fives_stem(ink->glyphs[k])});
       }
@@ -906,7 +946,25 @@ std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vect
       if (std::find(shown.begin(), shown.end(), o.line) == shown.end()) shown.push_back(o.line);
       nearest = std::min(nearest, mask_distance(f.mask, o.mask));
     }
-    if (shown.size() >= 2 && nearest >= unlike) out.push_back(f.line);
+    // (Or nearer the page's 3s, as close as two lines' 3s are, than any 5 with a stem: a flat
+    // topped serif 3 that every reading took for a 5, as like a stemmed 5 as a small face's
+    // 5s are to each other.)
+    std::vector<std::size_t> three_lines;
+    double nearest_three = 1;
+    for (const glyph_mask& t : threes) {
+      if (t.source == f.line) continue;
+      const double distance = mask_distance(f.mask, t);
+      nearest_three = std::min(nearest_three, distance);
+      if (distance <= close_glyph &&
+          std::find(three_lines.begin(), three_lines.end(), t.source) == three_lines.end()) {
+        three_lines.push_back(t.source);
+      }
+    }
+    constexpr double margin = 0.15;
+    if (shown.size() >= 2 &&
+        (nearest >= unlike || (three_lines.size() >= 2 && nearest >= nearest_three + margin))) {
+      out.push_back(f.line);
+    }
   }
   return out;
 }

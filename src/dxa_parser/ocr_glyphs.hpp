@@ -132,8 +132,9 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 // (ink at the left, in every row from below its top bar to near its middle) and is clearly
 // unlike the page's 5s that show one, in two other lines or more at its size: a serif 3,
 // open there, that every reading took for a 5 (in some faces on every line of a page, so
-// that the page's glyphs named 5 vouch for the misreading). A small face's 5 whose stem is
-// short is like the page's other 5s, and is not taken for one.
+// that the page's glyphs named 5 vouch for the misreading). So is one nearer the page's 3s
+// (within 0.2 in two other lines) than any stemmed 5, by a margin. A small face's 5 whose
+// stem is short is like the page's other 5s, and is not taken for one.
 std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
                                                       const std::vector<std::size_t>& numbers);
 

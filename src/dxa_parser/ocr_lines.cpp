@@ -113,6 +113,13 @@ bool holds_bar(const std::string& text) {
   return made_of(text, {&bar_marks(), &dash_marks()}, &bar) && bar;
 }
 
+// A bar with gap marks ("|="): a grid line too. Read between two column headers, it glued
+// them into one line, and a T-score column took the Z-scores.
+bool is_bar_with_gap_marks(const std::string& text) {
+  bool bar = false;
+  return made_of(text, {&bar_marks(), &gap_marks()}, &bar) && bar;
+}
+
 // A word of letters alone, a colon after them allowed ("Femur:").
 bool is_letter_word(const std::string& text) {
   static const regex letters(R"(^\p{L}{2,}:?$)");
@@ -122,7 +129,10 @@ bool is_letter_word(const std::string& text) {
 // Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
 // a cell edge or the minus sign of the next cell's number, not part of the text.
 bool may_follow(const ocr_word& last, const ocr_word& next) {
-  if (is_bar_word(last.text) || is_bar_word(next.text)) return false;
+  if (is_bar_word(last.text) || is_bar_word(next.text) || is_bar_with_gap_marks(last.text) ||
+      is_bar_with_gap_marks(next.text)) {
+    return false;
+  }
   if (is_junk_word(next.text) && !is_junk_word(last.text)) return false;
   if (is_junk_word(last.text) && !next.text.empty()) {
     const unsigned char c = static_cast<unsigned char>(next.text[0]);
@@ -307,7 +317,8 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
   lines.reserve(parted.size());
   for (const chain& c : parted) {
     if (c.words.size() == 1 &&
-        (holds_bar(c.words.front()->text) || is_gap_word(c.words.front()->text))) {
+        (holds_bar(c.words.front()->text) || is_gap_word(c.words.front()->text) ||
+         is_bar_with_gap_marks(c.words.front()->text))) {
       continue;
     }
     lines.push_back(make_line(c));
@@ -1089,7 +1100,7 @@ std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines)
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string text = trim(lines[i].text);
     if ((!may_be_date_cell(text) && !may_be_smashed_date(lines, i)) ||
-        (is_full_date(text) && lines[i].confidence >= 0.75)) {
+        (is_full_date(text) && lines[i].confidence >= 0.8)) {
       continue;
     }
     const std::vector<std::size_t> column = date_column(lines, i);

@@ -177,6 +177,17 @@ std::string repair_table_word(const std::string& text) {
                              return m.groups[1].value_or("") + "Score";
                            });
   }
+  // "ZSoore": one alone, its hyphen lost too.
+  static const regex bare_score_word(R"(^([TZ])[Ss](?!core)[ceoa0]{2,3}re$)");
+  if (const auto m = bare_score_word.first(text)) return m->groups[1].value_or("") + "-Score";
+  // "Neck Lett", "Total Ditf.": a hip row's side or difference whose f reads as a t. The row
+  // would go unread.
+  static const regex side(
+      R"(^(Neck|Total|Troch|Inter|Shaft|Ward's|Wards) (?:(Le)|(Di))(?!ft)[ft]{2}(\.?)$)");
+  if (const auto m = side.first(text)) {
+    return m->groups[1].value_or("") + (m->groups[2] ? " Left" : " Diff") +
+           m->groups[4].value_or("");
+  }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
   if (l1.search(text)) return "L1";
@@ -234,6 +245,14 @@ std::string repair_dates(const std::string& text) {
     };
     const std::string sep = m.groups[2].value_or("/");
     return digits(day) + sep + digits(month) + sep + m.groups[4].value_or("");
+  });
+  // "Scan Date: 1 1-07-2025": a day or month's two 1s spaced apart after a label. Left so,
+  // the date would be read as 1-07-2025.
+  static const regex spaced_ones(R"((:\s?)([1I]) ([0-9])([-/])(\d{1,2})\4(\d{4})(?![\d/.]))");
+  out = replace_matches(out, spaced_ones, [](const regex_match& m) -> std::optional<std::string> {
+    return m.groups[1].value_or("") + "1" + m.groups[3].value_or("") +
+           m.groups[4].value_or("") + m.groups[5].value_or("") + m.groups[4].value_or("") +
+           m.groups[6].value_or("");
   });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");

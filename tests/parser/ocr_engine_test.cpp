@@ -332,7 +332,19 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // table whose column shows no decimals (no change, once). And Z-scores "+0.5" whose plus
 // touches the 0, read "+).5" (none, once); and a serif face's dates read "\u00A7/22/2020" and
 // "T/27/2017" (no scan date nor previous exam, once). And a serif "-1.4" that the whitelisted
-// re-reads read "14" and "-4", the grey reading "-l4" (no Z-score, once).
+// re-reads read "14" and "-4", the grey reading "-l4" (no Z-score, once). And a flat-topped
+// serif 3 that every reading took for a 5 ("-1.5" for a T-score of -1.3), its glyph the page's
+// 3s to a pixel, and 0.275 from the page's stemmed 5s. And a T-score "-2.1" read "-2.)",
+// which the value rules made -2.0; a trend date "08/28/2020" read "08/26/2020" at confidence
+// 0.78, its glyphs touching the slashes so that the page's glyphs could not tell (2020-08-26
+// for the previous exam); and a row label "Neck Left" read "Neck Lett" (no row, once). And
+// the headers "Young-Adult T-score" and "Age-Matched Z-score" glued into one line by a grid
+// line read "|=", so that the total's T-score was its Z-score (-0.4 for -1.5); a header date
+// "11-07-2025" read "1 1-07-2025" (2025-01-07); and a density "0.620" read "0.420" by every
+// reading, its 6 touching the 2, so that the page's glyphs could not tell, once. And a trend
+// date "5/17/2017" that both binarised re-reads read "9/17/2017", the grey reading and the
+// page's glyphs "5/17/2017": two against two, the column's dates were all left unreadable.
+// And a Z-score header read "ZSoore" (no Z-score, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -388,6 +400,16 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"dates_with_letter_digits", "Total", "PreviousScanDate", "2019-06-08", true},
       {"score_one_lost_by_rereads", "Total", "Z-Score", -1.4, true},
       {"score_one_lost_by_rereads", "Total", "BMD", 0.649, true},
+      {"three_like_the_pages_threes", "Total", "T-Score", -1.3, false},
+      {"score_bracket_after_point", "Radius 33%", "T-Score", -2.1, false},
+      {"trend_date_eight_as_six", "GLOBAL", "PreviousScanDate", "2020-08-28", false},
+      {"side_label_f_as_t", "Neck Left", "BMD", 0.848, true},
+      {"score_headers_glued_by_a_bar", "Total", "T-Score", -1.5, true},
+      {"score_headers_glued_by_a_bar", "Neck", "T-Score", -1.3, true},
+      {"exam_date_ones_spaced", "Radius 33%", "ScanDate", "2025-11-07", true},
+      {"density_six_touching_as_four", "Total", "BMD", 0.62, false},
+      {"trend_date_five_as_nine", "1/3", "PreviousScanDate", "2021-06-08", true},
+      {"score_header_hyphen_lost", "Neck Left", "Z-Score", -2.9, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

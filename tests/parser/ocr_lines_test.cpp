@@ -82,6 +82,9 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
       {"a copyright sign made of an empty header gap parts the headers and goes",
        {word("T-Score", 10, 60), word("\u00A9", 72, 80), word("Age-Matched", 92, 150)}, {},
        {"T-Score", "Age-Matched"}},
+      {"a bar and a gap mark between two headers part them and go",
+       {word("T-score", 10, 40), word("|=", 50, 56), word("Age-Matched", 60, 110)}, {},
+       {"T-score", "Age-Matched"}},
       {"a bar glued to the front of a word goes",
        {word("\u00A7Age-Matched", 10, 70)}, {}, {"Age-Matched"}},
   };
