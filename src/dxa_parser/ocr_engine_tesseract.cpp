@@ -117,6 +117,34 @@ std::string zero_led_density(const std::vector<std::string>& readings) {
   return zero && impossible ? "0" + rest : "";
 }
 
+// A score of one decimal the readings agree on but for its first digit: two read a 0, the
+// others two different digits of 6, 8 and 9 (a slashed 0 read as an 8 and a 9 by turns:
+// "-0.2", "-9.2", "-0.2", "-8.2"), scores no one has. The one with the 0; else empty.
+std::string zero_led_score(const std::vector<std::string>& readings) {
+  static const dxa::regex score(R"(^(-?)([0-9])(\.[0-9])$)");
+  std::string sign, rest, others;
+  int zeros = 0;
+  for (const std::string& r : readings) {
+    const auto m = score.first(r);
+    if (!m) continue;
+    const std::string lead = m->groups[2].value_or("");
+    if (!rest.empty() && (m->groups[1].value_or("") != sign || m->groups[3].value_or("") != rest)) {
+      return "";
+    }
+    sign = m->groups[1].value_or("");
+    rest = m->groups[3].value_or("");
+    if (lead == "0") {
+      ++zeros;
+    } else if (lead.find_first_of("689") == std::string::npos ||
+               others.find(lead) != std::string::npos) {
+      return "";
+    } else {
+      others += lead;
+    }
+  }
+  return zeros >= 2 && others.size() >= 2 ? sign + "0" + rest : "";
+}
+
 // Whether `seen` differs from `read` only in 0s where `read` has an 8, a 6 or a 9: a slashed
 // 0 misread.
 bool zeros_only(const std::string& seen, const std::string& read) {
@@ -1055,6 +1083,14 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a density the readings lead with a 0 or a digit none leads with",
                       line.text, line.box[0].x, line.box[0].y);
         line.text = zero;
+        notes[disputed[d].line].confirmed = true;
+      } else if (const std::string score = zero_led_score(
+                     {line.text, second.text, third[d].text, number_look_alikes(fourth[d].text)});
+                 !score.empty() && (in_score_column(lines, disputed[d].line) ||
+                                    under_score_header(lines, disputed[d].line))) {
+        note_decision("a score the readings lead with a 0 or two digits no score leads with",
+                      line.text, line.box[0].x, line.box[0].y);
+        line.text = score;
         notes[disputed[d].line].confirmed = true;
       } else {
         give_up(line, "readings disagree");

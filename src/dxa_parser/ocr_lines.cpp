@@ -646,6 +646,11 @@ char score_of_header(const std::vector<ocr_line>& lines, std::size_t i) {
 
 }  // namespace
 
+bool under_score_header(const std::vector<ocr_line>& lines, std::size_t i) {
+  const char kind = score_of_header(lines, i);
+  return kind == 'T' || kind == 'Z';
+}
+
 bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex difference("diff", true);
   const std::string text(trim(lines[i].text));

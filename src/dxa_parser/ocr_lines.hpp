@@ -215,6 +215,9 @@ std::vector<std::size_t> percents_below(const std::vector<ocr_line>& lines,
 // one decimal ("-1.3", "-20"; or merged "1." cells, "-L7", beside at least one of those).
 bool in_score_column(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i`'s column, climbed cell by cell, is headed "T-score" or "Z-score".
+bool under_score_header(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The tick labels of a chart's axes: four or more numbers (a tick's mark aside: "1.2-") in
 // one row, or lined up by an edge in one column, evenly spaced, whose values step evenly
 // ("20 40 60 80 100", "1.4 1.2 1.0 0.8"). No results table holds such a run; its cells are

@@ -116,6 +116,10 @@ std::string repair_table_word(const std::string& text) {
                               digit(m->groups[2].value_or(""));
     return fixed;
   }
+  // "LI1-L4": a range's first 1 read twice, as a letter and as itself.
+  static const regex doubled_one(
+      R"(^[Ll][lIi|!][1lIi|!]\s?[-\x{2013}\x{2014}]\s?[Ll1I|!]([1-5])$)");
+  if (const auto m = doubled_one.first(text)) return "L1-L" + m->groups[1].value_or("");
   // "l4-", "L2 -": a chart's tick number (1.4, 1.2) with its tick mark, whose 1 reads as an
   // L; a row label never ends in a dash.
   static const regex tick(R"(^[LlI|]([0-9])\s?[-\x{2013}\x{2014}]$)");
@@ -253,6 +257,12 @@ std::string repair_dates(const std::string& text) {
     return m.groups[1].value_or("") + "1" + m.groups[3].value_or("") +
            m.groups[4].value_or("") + m.groups[5].value_or("") + m.groups[4].value_or("") +
            m.groups[6].value_or("");
+  });
+  // "Scan Date: 02 20/2017": a header date's first slash read as a space.
+  static const regex spaced_slash(R"((:\s?)(\d{1,2}) (\d{1,2})/(\d{4})(?![\d/.]))");
+  out = replace_matches(out, spaced_slash, [](const regex_match& m) -> std::optional<std::string> {
+    return m.groups[1].value_or("") + m.groups[2].value_or("") + "/" + m.groups[3].value_or("") +
+           "/" + m.groups[4].value_or("");
   });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");

@@ -344,7 +344,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // reading, its 6 touching the 2, so that the page's glyphs could not tell, once. And a trend
 // date "5/17/2017" that both binarised re-reads read "9/17/2017", the grey reading and the
 // page's glyphs "5/17/2017": two against two, the column's dates were all left unreadable.
-// And a Z-score header read "ZSoore" (no Z-score, once).
+// And a Z-score header read "ZSoore" (no Z-score, once); a header's "Scan Date: 02/20/2017"
+// read "02 20/2017", and a row label "L1-L4" read "LI1-L4" (none, once); and a monospaced
+// face's Z-scores whose slashed 0 the readings split between 0, 8 and 9.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -410,6 +412,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"density_six_touching_as_four", "Total", "BMD", 0.62, false},
       {"trend_date_five_as_nine", "1/3", "PreviousScanDate", "2021-06-08", true},
       {"score_header_hyphen_lost", "Neck Left", "Z-Score", -2.9, true},
+      {"exam_date_slash_as_space", "Neck Left", "ScanDate", "2017-02-20", true},
+      {"range_label_one_read_twice", "L1-L4", "BMD", 0.848, true},
+      {"score_slashed_zero_split", "Neck Left", "Z-Score", -0.2, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
