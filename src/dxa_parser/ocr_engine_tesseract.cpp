@@ -1399,7 +1399,9 @@ class tesseract_engine final : public ocr_engine {
   void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& page_lines,
                              const std::vector<ocr_word>& date_words) {
     std::vector<ocr_line> lines = page_lines;
-    std::vector<std::size_t> doubtful = doubtful_date_cells(lines);
+    std::vector<std::size_t> doubtful = doubtful_date_cells(lines, [&](std::size_t i) {
+      return options_.check_glyphs && date_glyphs_touch(page.native.get(), lines[i]);
+    });
     // A header's date in a cell of its own (the exam's, or "Analyzed:", which the extraction
     // may take for the newest date shown), doubted or damaged: no column to vote with, it is
     // read again as a header's date word is.
@@ -1454,6 +1456,13 @@ class tesseract_engine final : public ocr_engine {
     // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
     // page pass does; such a date is mended as the page pass's is.)
     std::vector<std::array<std::string, 4>> readings(jobs.size());  // page, two binarised, grey
+    // The whole dates the page pass read surely, re-read only as their glyphs could not be
+    // checked: before, they stood unread again.
+    std::vector<bool> sure(jobs.size(), false);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      const ocr_line& line = lines[jobs[k].line];
+      sure[k] = is_full_date(trim(line.text)) && line.confidence >= 0.8;
+    }
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       readings[k][0] = date_look_alikes(trim(lines[jobs[k].line].text));
       readings[k][1] = binarised[k].found ? repair_dates(trim(binarised[k].text)) : "";
@@ -1548,7 +1557,20 @@ class tesseract_engine final : public ocr_engine {
           !page_key.empty() && page_key == date_key(readings[k][3]) &&
           binarised_key == date_key(readings[k][2]) && nine_at != std::string::npos &&
           binarised_key[nine_at] == '9' && page_key[nine_at] == '5';
-      if (nine_for_five) {
+      // A sure date stands unless the re-reads give another more votes ("6/18/2022" twice
+      // against the page pass's "6/16/2022").
+      const auto votes_for = [&](const std::string& key) {
+        for (const auto& v : votes) {
+          if (v.first == key) return v.second;
+        }
+        return 0;
+      };
+      const bool sure_stands =
+          sure[k] && !header && !page_key.empty() &&
+          std::none_of(votes.begin(), votes.end(), [&](const auto& v) {
+            return v.first != page_key && v.second > votes_for(page_key);
+          });
+      if (nine_for_five || sure_stands) {
         stand(k, page_key);
       } else if (page_alone || majority) {
         stand(k, votes[0].first);

@@ -793,6 +793,16 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
   return out;
 }
 
+bool date_glyphs_touch(PIX* gray, const ocr_line& line) {
+  const std::size_t from = line.text.find_first_not_of(' ');
+  const std::size_t to = line.text.find_last_not_of(' ');
+  if (from == std::string::npos) return false;
+  const std::string chars = glyph_chars_of(line.text.substr(from, to - from + 1));
+  if (chars.empty()) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  return ink && ink->glyphs.size() + 1 < chars.size();
+}
+
 bool density_lead_is_zero(PIX* gray, const ocr_line& line,
                           const std::vector<glyph_mask>& page_glyphs) {
   const std::string chars = glyph_chars_of(line.text);

@@ -135,6 +135,10 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 // that the page's glyphs named 5 vouch for the misreading). So is one nearer the page's 3s
 // (within 0.2 in two other lines) than any stemmed 5, by a margin. A small face's 5 whose
 // stem is short is like the page's other 5s, and is not taken for one.
+// Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer
+// blobs than its characters by two or more (one touching pair is cut apart).
+bool date_glyphs_touch(PIX* gray, const ocr_line& line);
+
 std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
                                                       const std::vector<std::size_t>& numbers);
 

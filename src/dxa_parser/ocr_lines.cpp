@@ -5,6 +5,7 @@
 #include "dxa_parser/page_extraction.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -1100,12 +1101,16 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
   return out;
 }
 
-std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines) {
+std::vector<std::size_t> doubtful_date_cells(
+    const std::vector<ocr_line>& lines, const std::function<bool(std::size_t)>& unchecked) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string text = trim(lines[i].text);
-    if ((!may_be_date_cell(text) && !may_be_smashed_date(lines, i)) ||
-        (is_full_date(text) && lines[i].confidence >= 0.8)) {
+    if (!may_be_date_cell(text) && !may_be_smashed_date(lines, i)) continue;
+    // (A sure reading whose glyphs the page's own cannot check, all touching, is doubted too:
+    // "6/16/2022" for 6/18/2022 at 0.90 in a small face, which made the previous exam.)
+    if (is_full_date(text) && lines[i].confidence >= 0.8 &&
+        (lines[i].confidence >= 0.95 || !unchecked || !unchecked(i))) {
       continue;
     }
     const std::vector<std::size_t> column = date_column(lines, i);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,7 +203,11 @@ std::size_t one_digit_apart(const std::string& a, const std::string& b);
 // The cells of a column of dates (one of the others a whole date) that the page pass doubted
 // or read as no whole date ("9/2019" for "9/20/2019", "@8-14-2617"). The previous exam's date
 // is taken from the nearest date row below the latest: one lost or misread gives a wrong date.
-std::vector<std::size_t> doubtful_date_cells(const std::vector<ocr_line>& lines);
+// `unchecked` tells the whole dates whose glyphs the page's own cannot check: doubted below a
+// higher confidence.
+std::vector<std::size_t> doubtful_date_cells(
+    const std::vector<ocr_line>& lines,
+    const std::function<bool(std::size_t)>& unchecked = nullptr);
 
 // The percentages in the column of `box`, below it: of like height, sharing most of its
 // width, a few rows down. (A risk percentage left unreadable takes these with it, or the risk

@@ -346,7 +346,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // page's glyphs "5/17/2017": two against two, the column's dates were all left unreadable.
 // And a Z-score header read "ZSoore" (no Z-score, once); a header's "Scan Date: 02/20/2017"
 // read "02 20/2017", and a row label "L1-L4" read "LI1-L4" (none, once); and a monospaced
-// face's Z-scores whose slashed 0 the readings split between 0, 8 and 9.
+// face's Z-scores whose slashed 0 the readings split between 0, 8 and 9. And a trend date
+// "6/18/2022" read "6/16/2022" at confidence 0.90 in a small face whose glyphs all touch, so
+// that the page's glyphs could not check it (2022-06-16 for the previous exam, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -415,6 +417,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"exam_date_slash_as_space", "Neck Left", "ScanDate", "2017-02-20", true},
       {"range_label_one_read_twice", "L1-L4", "BMD", 0.848, true},
       {"score_slashed_zero_split", "Neck Left", "Z-Score", -0.2, false},
+      {"trend_date_glyphs_touching", "Neck", "PreviousScanDate", "2022-06-18", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
