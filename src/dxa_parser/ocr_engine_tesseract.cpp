@@ -1456,8 +1456,8 @@ class tesseract_engine final : public ocr_engine {
     // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
     // page pass does; such a date is mended as the page pass's is.)
     std::vector<std::array<std::string, 4>> readings(jobs.size());  // page, two binarised, grey
-    // The whole dates the page pass read surely, re-read only as their glyphs could not be
-    // checked: before, they stood unread again.
+    // Whole dates the page pass read surely (0.8 or more) are here only because the page's
+    // glyphs could not check them; without a re-read they would stand as read.
     std::vector<bool> sure(jobs.size(), false);
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       const ocr_line& line = lines[jobs[k].line];

@@ -754,9 +754,9 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     return own;
   };
   const bool whole = is_full_date(line.text);
-  // A 6 or an 8 clearly like the page's glyphs of the other (in two lines) and not its own:
-  // in doubt ("08/26/2020" for 08/28/2020, the line's own first 8 showing it). Not read as the
-  // other: a slashed 0 is read as either by turns.
+  // A 6 or an 8 clearly like the page's glyphs of the other (in two other lines) and not its
+  // own: in doubt (a small face's 8 read as a 6 in a trend date). Not read as the other: a
+  // slashed 0 is read as either by turns.
   const auto six_or_eight = [&](const blob& g, char own) {
     if (own != '6' && own != '8') return own;
     const int d = own - '0', o = own == '6' ? 8 : 6;

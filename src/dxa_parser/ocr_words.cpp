@@ -250,8 +250,8 @@ std::string repair_dates(const std::string& text) {
     const std::string sep = m.groups[2].value_or("/");
     return digits(day) + sep + digits(month) + sep + m.groups[4].value_or("");
   });
-  // "Scan Date: 1 1-07-2025": a day or month's two 1s spaced apart after a label. Left so,
-  // the date would be read as 1-07-2025.
+  // "Scan Date: 1 1-07-2025": a two-digit month or day after a label, its first 1 spaced off
+  // the next digit. Left so, the date would be read as 1-07-2025.
   static const regex spaced_ones(R"((:\s?)([1I]) ([0-9])([-/])(\d{1,2})\4(\d{4})(?![\d/.]))");
   out = replace_matches(out, spaced_ones, [](const regex_match& m) -> std::optional<std::string> {
     return m.groups[1].value_or("") + "1" + m.groups[3].value_or("") +
