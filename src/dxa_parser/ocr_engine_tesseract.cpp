@@ -119,7 +119,8 @@ std::string zero_led_density(const std::vector<std::string>& readings) {
 
 // A score of one decimal the readings agree on but for its first digit: two read a 0, the
 // others two different digits of 6, 8 and 9 (a slashed 0 read as an 8 and a 9 by turns:
-// "-0.2", "-9.2", "-0.2", "-8.2"), scores no one has. The one with the 0; else empty.
+// "-0.2", "-9.2", "-0.2", "-8.2"), or an 8 or a 9 alone ("-8.6" twice): scores no one has.
+// The one with the 0; else empty.
 std::string zero_led_score(const std::vector<std::string>& readings) {
   static const dxa::regex score(R"(^(-?)([0-9])(\.[0-9])$)");
   std::string sign, rest, others;
@@ -135,14 +136,15 @@ std::string zero_led_score(const std::vector<std::string>& readings) {
     rest = m->groups[3].value_or("");
     if (lead == "0") {
       ++zeros;
-    } else if (lead.find_first_of("689") == std::string::npos ||
-               others.find(lead) != std::string::npos) {
+    } else if (lead.find_first_of("689") == std::string::npos) {
       return "";
     } else {
       others += lead;
     }
   }
-  return zeros >= 2 && others.size() >= 2 ? sign + "0" + rest : "";
+  const bool eights_and_nines = !others.empty() && others.find('6') == std::string::npos;
+  const bool distinct = others.size() == 2 && others[0] != others[1];
+  return zeros >= 2 && (eights_and_nines || distinct) ? sign + "0" + rest : "";
 }
 
 // Whether `seen` differs from `read` only in 0s where `read` has an 8, a 6 or a 9: a slashed
@@ -1463,10 +1465,21 @@ class tesseract_engine final : public ocr_engine {
       const ocr_line& line = lines[jobs[k].line];
       sure[k] = is_full_date(trim(line.text)) && line.confidence >= 0.8;
     }
+    // A month or day of 32 or more led by an 8, a 9 or a 6 ("89/30/2023") is a slashed 0
+    // misread: no date has it, and only the 0 makes one.
+    auto slashed_zero_part = [](std::string text) {
+      static const dxa::regex part(R"((?<![0-9])[689][0-9](?=[/-]))");
+      for (const auto& m : part.find_all(text)) {
+        if (std::stoi(text.substr(m.start, 2)) > 31) text[m.start] = '0';
+      }
+      return text;
+    };
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-      readings[k][0] = date_look_alikes(trim(lines[jobs[k].line].text));
-      readings[k][1] = binarised[k].found ? repair_dates(trim(binarised[k].text)) : "";
-      readings[k][3] = grey[k].found ? date_look_alikes(trim(grey[k].text)) : "";
+      readings[k][0] = slashed_zero_part(date_look_alikes(trim(lines[jobs[k].line].text)));
+      readings[k][1] =
+          binarised[k].found ? slashed_zero_part(repair_dates(trim(binarised[k].text))) : "";
+      readings[k][3] =
+          grey[k].found ? slashed_zero_part(date_look_alikes(trim(grey[k].text))) : "";
     }
     // The votes of the page pass and the readings, by the date they read ("4/08/2017" is
     // "04/08/2017"), most first.
@@ -1516,7 +1529,8 @@ class tesseract_engine final : public ocr_engine {
     std::vector<std::size_t> lost;
     for (std::size_t u = 0; u < undecided.size(); ++u) {
       const std::size_t k = undecided_of[u];
-      readings[k][2] = larger[u].found ? repair_dates(trim(larger[u].text)) : "";
+      readings[k][2] =
+          larger[u].found ? slashed_zero_part(repair_dates(trim(larger[u].text))) : "";
       const ocr_line& line = lines[jobs[k].line];
       note_decision(("date vote: reread '" + readings[k][1] + "' larger '" + readings[k][2] +
                      "' grey '" + readings[k][3] + "'").c_str(),

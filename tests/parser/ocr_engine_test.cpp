@@ -348,7 +348,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // read "02 20/2017", and a row label "L1-L4" read "LI1-L4" (none, once); and a monospaced
 // face's Z-scores whose slashed 0 the readings split between 0, 8 and 9. And a trend date
 // "6/18/2022" read "6/16/2022" at confidence 0.90 in a small face whose glyphs all touch, so
-// that the page's glyphs could not check it (2022-06-16 for the previous exam, once).
+// that the page's glyphs could not check it (2022-06-16 for the previous exam, once). And a
+// monospaced face's trend date "09/30/2023" read "89/30/2023" by all but one reading (no
+// previous exam, once), and its Z-score "-0.6" read "-8.6" by the page pass and the grey
+// reading, "-0.6" by the whitelisted re-reads.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -418,6 +421,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"range_label_one_read_twice", "L1-L4", "BMD", 0.848, true},
       {"score_slashed_zero_split", "Neck Left", "Z-Score", -0.2, false},
       {"trend_date_glyphs_touching", "Neck", "PreviousScanDate", "2022-06-18", false},
+      {"trend_date_slashed_zero_as_eight", "Neck", "PreviousScanDate", "2023-09-30", true},
+      {"score_slashed_zero_as_eight", "Total", "Z-Score", -0.6, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
