@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/regex.hpp"
+#include "common/text.hpp"
 #include "dxa_parser/pix_image.hpp"
 
 namespace dxa {
@@ -794,10 +795,7 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
 }
 
 bool date_glyphs_touch(PIX* gray, const ocr_line& line) {
-  const std::size_t from = line.text.find_first_not_of(' ');
-  const std::size_t to = line.text.find_last_not_of(' ');
-  if (from == std::string::npos) return false;
-  const std::string chars = glyph_chars_of(line.text.substr(from, to - from + 1));
+  const std::string chars = glyph_chars_of(trim(line.text));
   if (chars.empty()) return false;
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   return ink && ink->glyphs.size() + 1 < chars.size();
