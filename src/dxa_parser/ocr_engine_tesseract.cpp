@@ -280,12 +280,13 @@ bool may_be_header_word(const ocr_line& line) {
          pattern.search(line.text);
 }
 
-// The 4s the page's number and date cells show apart (not as their first glyph).
-std::vector<glyph_shape> page_fours(PIX* gray, const std::vector<ocr_line>& lines) {
+// The glyphs of `digit` the page's number and date cells show apart (not as their first).
+std::vector<glyph_shape> page_digit_shapes(PIX* gray, const std::vector<ocr_line>& lines,
+                                           char digit) {
   std::vector<glyph_shape> out;
   for (const ocr_line& line : lines) {
     if (line.text.size() > 12) continue;
-    std::vector<glyph_shape> some = fours_in_line(gray, line);
+    std::vector<glyph_shape> some = digits_in_line(gray, line, digit);
     out.insert(out.end(), some.begin(), some.end());
   }
   return out;
@@ -312,13 +313,18 @@ std::vector<glyph_mask> page_glyphs(PIX* gray, const std::vector<ocr_line>& line
 // sign that the ink does not show beside a plain 4.
 bool settle_first_four(PIX* gray, std::vector<ocr_line>& lines, std::size_t i,
                        const std::vector<ocr_rule>& rules, const std::vector<glyph_shape>& fours,
+                       const std::vector<glyph_shape>& zeros,
                        const std::vector<glyph_mask>& glyphs) {
   ocr_line& line = lines[i];
   const double limit = left_limit(lines, i, rules);
-  const four_verdict verdict = first_four_against(gray, line, limit, fours);
+  const four_verdict verdict = first_four_against(gray, line, limit, fours, zeros);
   const std::size_t digits_from = line.text.find_first_of("0123456789");
   if (verdict == four_verdict::minus) {
     line.text = "-" + line.text.substr(digits_from);
+    return true;
+  }
+  if (verdict == four_verdict::minus_zero) {
+    line.text = "-0" + line.text.substr(digits_from + 1);
     return true;
   }
   if (verdict == four_verdict::plain) return !starts_with_minus(line.text);
@@ -382,7 +388,7 @@ class tesseract_engine final : public ocr_engine {
     if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
     if (options_.check_glyphs) {
       // The page's own glyphs, gathered when first needed.
-      std::optional<std::vector<glyph_shape>> fours;
+      std::optional<std::vector<glyph_shape>> fours, zeros;
       std::optional<std::vector<glyph_mask>> glyphs;
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (looks_numeric(lines[i].text)) {
@@ -402,9 +408,11 @@ class tesseract_engine final : public ocr_engine {
           // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
           // glyph; else the value is not to be guessed.
           if (touching && digits_of(lines[i].text).starts_with('4')) {
-            if (!fours) fours = page_fours(page.native.get(), lines);
+            if (!fours) fours = page_digit_shapes(page.native.get(), lines, '4');
+            if (!zeros) zeros = page_digit_shapes(page.native.get(), lines, '0');
             if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, {i});
-            if (settle_first_four(page.native.get(), lines, i, page.rules, *fours, *glyphs)) {
+            if (settle_first_four(page.native.get(), lines, i, page.rules, *fours, *zeros,
+                                  *glyphs)) {
               notes[i].confirmed = true;
             } else {
               give_up(lines[i], "minus touching a 4");
@@ -491,12 +499,14 @@ class tesseract_engine final : public ocr_engine {
     repair_density_headers(lines);
     reread_misshapen(page, lines);
     // Digits the readings lost, which the ink still shows ("28%" for "12.8%", "-1" for
-    // "-0.1"): the value is not the text's.
+    // "-0.1"), or made up ("-1.35%" for "-1.3%"): the value is not the text's.
     if (options_.check_glyphs) {
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (is_number(lines[i].text) && !in_unused_column(lines, i) &&
-            ink_shows_more_digits(page.native.get(), lines[i])) {
+        if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
+        if (ink_shows_more_digits(page.native.get(), lines[i])) {
           give_up(lines[i], "more digits in the ink than read");
+        } else if (ink_shows_fewer_digits(page.native.get(), lines[i])) {
+          give_up(lines[i], "fewer digits in the ink than read");
         }
       }
     }
@@ -930,6 +940,16 @@ class tesseract_engine final : public ocr_engine {
               << second_digits[k] << " " << distances[1] << ": '" << (by_ink ? by_ink : '0')
               << "' at " << line.box[0].x << "," << line.box[0].y << "\n";
         }
+        // (The page's 3s and 5s may be too like each other to tell, where the page pass reads
+        // its 3s as 5s everywhere; a 3 still lacks a 5's stem.)
+        const std::string split{page_digits[k], second_digits[k]};
+        if (!by_ink && (split == "35" || split == "53") &&
+            three_by_the_pages_fives(page.native.get(), lines, disputed[d].line, as_read, k,
+                                     *glyphs)) {
+          by_ink = '3';
+          note_decision("a 3 without the page's 5s' stem", line.text, line.box[0].x,
+                        line.box[0].y);
+        }
         if (by_ink) by_ink = by_ink == page_digits[k] ? 'p' : 's';
       }
       if (!options_.debug_prefix.empty()) {
@@ -1198,6 +1218,20 @@ class tesseract_engine final : public ocr_engine {
     return job;
   }
 
+  // A cell in coloured text on a light ground (a flagged score in orange) has no ink dark
+  // enough for the strip's fixed binarisation, which keeps its digits but loses a thin minus
+  // sign. Such a crop's range is stretched to black on white first; a crop with dark ink is
+  // left as it is.
+  static void stretch_faint_ink(PIX* crop) {
+    l_int32 darkest = 0, lightest = 0;
+    if (pixGetExtremeValue(crop, 1, L_SELECT_MIN, nullptr, nullptr, nullptr, &darkest) != 0 ||
+        pixGetExtremeValue(crop, 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &lightest) != 0) {
+      return;
+    }
+    if (darkest < faint_text_level || lightest - darkest < 40) return;
+    pixGammaTRC(crop, crop, 1.0, darkest, lightest);
+  }
+
   pix_ptr build_strip(const prepared_page& page, std::vector<reread_job>& jobs,
                       bool binarise) const {
     constexpr l_int32 pad = 16;
@@ -1209,6 +1243,7 @@ class tesseract_engine final : public ocr_engine {
                                     nullptr));
       boxDestroy(&box);
       if (!crop) throw std::runtime_error("OCR re-read: cannot crop a cell");
+      if (binarise) stretch_faint_ink(crop.get());
       pix_ptr scaled(pixScaleGrayLI(crop.get(), static_cast<l_float32>(job.scale),
                                     static_cast<l_float32>(job.scale)));
       if (!scaled) throw std::runtime_error("OCR re-read: cannot scale a cell");
@@ -1279,16 +1314,16 @@ class tesseract_engine final : public ocr_engine {
   // Each digit of a number cell whose value is used is measured against the page's own
   // glyphs; one that clearly shows another digit leaves the cell unreadable.
   void check_digits_against_page(PIX* gray, std::vector<ocr_line>& lines) {
-    std::optional<std::vector<glyph_mask>> glyphs;
     std::vector<std::size_t> numbers;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (is_number(lines[i].text) && !in_unused_column(lines, i)) numbers.push_back(i);
     }
-    const std::vector<std::size_t> stemless = fives_without_the_pages_stem(gray, lines, numbers);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
-      if (!glyphs) glyphs = page_glyphs(gray, lines, {});
-      const std::string seen = digits_by_page_glyphs(gray, lines[i], i, *glyphs);
+    if (numbers.empty()) return;
+    const std::vector<glyph_mask> glyphs = page_glyphs(gray, lines, {});
+    const std::vector<std::size_t> stemless =
+        fives_without_the_pages_stem(gray, lines, numbers, glyphs);
+    for (std::size_t i : numbers) {
+      const std::string seen = digits_by_page_glyphs(gray, lines[i], i, glyphs);
       std::string read;
       for (char c : lines[i].text) {
         if (c != '-' && c != '.') read += c;
@@ -1310,16 +1345,20 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "a 5 unlike the page's 5s, without their stem");
         continue;
       }
-      const std::string named = digits_by_glyph_labels(gray, lines[i], i, *glyphs);
+      const std::string named = digits_by_glyph_labels(gray, lines[i], i, glyphs);
       if (!named.empty() && named != read) {
         const std::string fixed = with_glyph_chars(lines[i].text, named);
         // Only a slashed 0 read as an 8, a 6 or a 9 is taken as the names show it: a face
         // whose 1s are read as 4s now and then names its 1s both ways too, and the names
-        // made "-4.9" of a right "-1.9". Any other digit the names dispute is in doubt.
+        // made "-4.9" of a right "-1.9". There a 1 whose ink is a lone stem stays a 1 (a 4's
+        // diagonal crosses its middle). Any other digit the names dispute is in doubt.
         if (zeros_only(named, read)) {
           note_decision(("page glyph names show '" + fixed + "'").c_str(), lines[i].text,
                         lines[i].box[0].x, lines[i].box[0].y);
           lines[i].text = fixed;
+        } else if (ones_against_their_names(gray, lines[i], named)) {
+          note_decision("1s by their stems, the page glyph names aside", lines[i].text,
+                        lines[i].box[0].x, lines[i].box[0].y);
         } else {
           give_up(lines[i], ("page glyph names dispute it: '" + fixed + "'").c_str());
         }

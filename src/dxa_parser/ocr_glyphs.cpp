@@ -27,14 +27,24 @@ struct blob {
   double cy() const { return y + h / 2.0; }
 };
 
+// `faint_relative`: coloured text on a light ground (a flagged score in orange) is lighter
+// throughout, and at the usual level a thin minus sign of it shrinks to a dot; so its faint
+// edge is measured against its own darkest ink instead.
 std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int32 y1,
-                            l_int32 connectivity = 8) {
+                            l_int32 connectivity = 8, bool faint_relative = false) {
   std::vector<blob> out;
   BOX* box = boxCreate(x0, y0, x1 - x0, y1 - y0);
   pix_ptr crop(pixClipRectangle(gray, box, nullptr));
   boxDestroy(&box);
   if (!crop) return out;
-  pix_ptr ink(pixThresholdToBinary(crop.get(), faint_ink_level));
+  l_int32 level = faint_ink_level;
+  l_int32 darkest = 0;
+  if (faint_relative &&
+      pixGetExtremeValue(crop.get(), 1, L_SELECT_MIN, nullptr, nullptr, nullptr, &darkest) == 0 &&
+      darkest < 255) {
+    level = 255 - (255 - faint_ink_level) * (255 - darkest) / 255;
+  }
+  pix_ptr ink(pixThresholdToBinary(crop.get(), level));
   if (!ink) return out;
   PIXA* masks = nullptr;
   BOXA* boxes = pixConnComp(ink.get(), &masks, connectivity);
@@ -115,7 +125,8 @@ struct number_ink {
 // dropped minus sign lies there), never past `left_limit`. Returns nothing when the box is
 // too small, or empty.
 std::optional<number_ink> cut_number_ink(PIX* gray, const ocr_line& line, double left_limit,
-                                         double extend_left, l_int32 connectivity) {
+                                         double extend_left, l_int32 connectivity,
+                                         bool faint_relative = false) {
   const double left = line.box[0].x, top = line.box[0].y;
   const double right = line.box[2].x, bottom = line.box[2].y;
   const double h = bottom - top;
@@ -127,7 +138,7 @@ std::optional<number_ink> cut_number_ink(PIX* gray, const ocr_line& line, double
   ink.y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
   const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 2, 0, height);
   if (x1 - ink.x0 < 3 || y1 - ink.y0 < 4) return std::nullopt;
-  ink.blobs = ink_blobs(gray, ink.x0, ink.y0, x1, y1, connectivity);
+  ink.blobs = ink_blobs(gray, ink.x0, ink.y0, x1, y1, connectivity, faint_relative);
   if (ink.blobs.empty()) return std::nullopt;
   l_int32 tallest = 0;
   for (const blob& b : ink.blobs) tallest = std::max(tallest, b.h);
@@ -889,6 +900,41 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
   return tall > digits;
 }
 
+bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line) {
+  const auto m = number_text().first(line.text);
+  if (!m) return false;
+  const std::size_t digits = m->groups[2].value_or("").size() +
+                             (m->groups[3] ? m->groups[3]->size() - 1 : 0);
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7) return false;
+  const bool percent = m->groups[4] && !m->groups[4]->empty();
+  // (A percent sign is the last glyph: whole, or its slash with the rings shorter.)
+  const std::size_t glyphs = ink->glyphs.size() - (percent ? 1 : 0);
+  if (glyphs == 0 || glyphs >= digits) return false;
+  // The digits' height (a percent sign may stand taller).
+  l_int32 height = 0;
+  for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
+  // Each glyph narrow enough to be one digit alone: digits that touch make a wider blob, and
+  // a digit touching the percent sign a wider sign.
+  for (std::size_t k = 0; k < glyphs; ++k) {
+    if (ink->glyphs[k].w >= 0.8 * height) return false;
+  }
+  if (percent && ink->glyphs.back().w > 1.3 * height) return false;
+  // Every other mark a point or a sign (or the percent sign's rings, right of the digits):
+  // part of a digit fainter than the rest is no proof of a digit made up.
+  const l_int32 digits_right = ink->glyphs[glyphs - 1].right();
+  for (const blob& b : ink->blobs) {
+    const bool glyph = std::any_of(ink->glyphs.begin(), ink->glyphs.end(),
+                                   [&](const blob& g) { return g.x == b.x && g.w == b.w; });
+    if (glyph || point_shaped(b, *ink) || dash_shaped(b, *ink) ||
+        (percent && b.x >= digits_right)) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 // Whether a glyph read as a 5 shows its stem: ink in the left third of its upper half's
@@ -917,118 +963,202 @@ bool shows_a_fives_stem(const blob& g) {
   return true;
 }
 
-}  // namespace
+// The glyph of a number line's `k`th digit when it is a blob of its own (a glyph cut from
+// digits that touch is no exact shape, nor is a first digit with a minus sign merged into it).
+std::optional<blob> own_glyph(const number_ink& ink, const std::string& chars, std::size_t k,
+                              const std::string& sizes,
+                              const std::vector<glyph_mask>& page_glyphs) {
+  const std::vector<blob> glyph = glyphs_of_char(ink, chars, k, sizes, page_glyphs);
+  if (glyph.size() != 1 ||
+      std::none_of(ink.glyphs.begin(), ink.glyphs.end(),
+                   [&](const blob& g) { return g.x == glyph[0].x && g.w == glyph[0].w; }) ||
+      (k == 0 && flat_left_run(glyph.front(), ink.glyph_top, ink.gh) >= 2)) {
+    return std::nullopt;
+  }
+  return glyph.front();
+}
 
-std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
-                                                      const std::vector<std::size_t>& numbers) {
-  struct five {
-    std::size_t line;
-    glyph_mask mask;
-    bool stem;
-  };
-  std::vector<five> fives;
+struct page_five {
+  std::size_t line;
+  glyph_mask mask;
+  bool stem;
+};
+
+// The page's 3s and 5s, from every short number or date line (a column no result is read
+// from shows the face as well as any).
+struct threes_and_fives {
+  std::vector<page_five> fives;
   std::vector<glyph_mask> threes;
-  for (std::size_t i : numbers) {
+};
+
+threes_and_fives page_threes_and_fives(PIX* gray, const std::vector<ocr_line>& lines,
+                                       const std::vector<glyph_mask>& page_glyphs) {
+  threes_and_fives out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.size() > 12) continue;
     const std::string chars = glyph_chars_of(lines[i].text);
     if (chars.find_first_of("35") == std::string::npos) continue;
     const auto ink = cut_number_ink(gray, lines[i], -1e9, 0, 8);
-    if (!ink || ink->glyphs.size() != chars.size() || ink->gh < 7) continue;
+    if (!ink || ink->gh < 7) continue;
     for (std::size_t k = 0; k < chars.size(); ++k) {
-      if (chars[k] == '3') threes.push_back(mask_of(ink->glyphs[k], '3', i));
+      if (chars[k] != '3' && chars[k] != '5') continue;
+      const auto glyph =
+          own_glyph(*ink, chars, k, chars[k] + date_misread_partners(chars[k]), page_glyphs);
+      if (!glyph) continue;
+      if (chars[k] == '3') out.threes.push_back(mask_of(*glyph, '3', i));
       if (chars[k] == '5') {
-        fives.push_back({i, mask_of(ink->glyphs[k], '5', i), shows_a_fives_stem(ink->glyphs[k])});
+        out.fives.push_back({i, mask_of(*glyph, '5', i), shows_a_fives_stem(*glyph)});
       }
-    }
-  }
-  constexpr double unlike = 0.4;  // (a small face's 5s differ by 0.3 between sub-pixel places)
-  std::vector<std::size_t> out;
-  for (const five& f : fives) {
-    if (f.stem || (!out.empty() && out.back() == f.line)) continue;
-    std::vector<std::size_t> shown;  // the other lines whose stemmed 5s are of its size
-    double nearest = 1;
-    for (const five& o : fives) {
-      if (!o.stem || o.line == f.line || std::abs(o.mask.width - f.mask.width) > 1 ||
-          std::abs(o.mask.height - f.mask.height) > 1) {
-        continue;
-      }
-      if (std::find(shown.begin(), shown.end(), o.line) == shown.end()) shown.push_back(o.line);
-      nearest = std::min(nearest, mask_distance(f.mask, o.mask));
-    }
-    // (Or nearer the page's 3s, as close as two lines' 3s are, than any 5 with a stem: a flat
-    // topped serif 3 that every reading took for a 5, as like a stemmed 5 as a small face's
-    // 5s are to each other.)
-    std::vector<std::size_t> three_lines;
-    double nearest_three = 1;
-    for (const glyph_mask& t : threes) {
-      if (t.source == f.line) continue;
-      const double distance = mask_distance(f.mask, t);
-      nearest_three = std::min(nearest_three, distance);
-      if (distance <= close_glyph &&
-          std::find(three_lines.begin(), three_lines.end(), t.source) == three_lines.end()) {
-        three_lines.push_back(t.source);
-      }
-    }
-    constexpr double margin = 0.15;
-    if (shown.size() >= 2 &&
-        (nearest >= unlike || (three_lines.size() >= 2 && nearest >= nearest_three + margin))) {
-      out.push_back(f.line);
     }
   }
   return out;
 }
 
+// Whether a glyph without a 5's stem (in line `source`) is clearly none of the page's 5s
+// that show one, in two other lines or more at its size: 0.4 or more from them, or nearer the
+// page's 3s (within 0.2 in two other lines) than any of them, by 0.15.
+bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
+                            const threes_and_fives& page) {
+  constexpr double unlike = 0.4;  // (a small face's 5s differ by 0.3 between sub-pixel places)
+  std::vector<std::size_t> shown;  // the other lines whose stemmed 5s are of its size
+  double nearest = 1;
+  for (const page_five& o : page.fives) {
+    if (!o.stem || o.line == source || std::abs(o.mask.width - glyph.width) > 1 ||
+        std::abs(o.mask.height - glyph.height) > 1) {
+      continue;
+    }
+    if (std::find(shown.begin(), shown.end(), o.line) == shown.end()) shown.push_back(o.line);
+    nearest = std::min(nearest, mask_distance(glyph, o.mask));
+  }
+  // (Or nearer the page's 3s, as close as two lines' 3s are, than any 5 with a stem: a flat
+  // topped serif 3 that every reading took for a 5, as like a stemmed 5 as a small face's
+  // 5s are to each other.)
+  std::vector<std::size_t> three_lines;
+  double nearest_three = 1;
+  for (const glyph_mask& t : page.threes) {
+    if (t.source == source) continue;
+    const double distance = mask_distance(glyph, t);
+    nearest_three = std::min(nearest_three, distance);
+    if (distance <= close_glyph &&
+        std::find(three_lines.begin(), three_lines.end(), t.source) == three_lines.end()) {
+      three_lines.push_back(t.source);
+    }
+  }
+  constexpr double margin = 0.15;
+  return shown.size() >= 2 &&
+         (nearest >= unlike || (three_lines.size() >= 2 && nearest >= nearest_three + margin));
+}
+
+}  // namespace
+
+std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
+                                                      const std::vector<std::size_t>& numbers,
+                                                      const std::vector<glyph_mask>& page_glyphs) {
+  const threes_and_fives page = page_threes_and_fives(gray, lines, page_glyphs);
+  std::vector<std::size_t> out;
+  for (const page_five& f : page.fives) {
+    if (f.stem || (!out.empty() && out.back() == f.line) ||
+        std::find(numbers.begin(), numbers.end(), f.line) == numbers.end()) {
+      continue;
+    }
+    if (unlike_the_pages_fives(f.mask, f.line, page)) out.push_back(f.line);
+  }
+  return out;
+}
+
+bool three_by_the_pages_fives(PIX* gray, const std::vector<ocr_line>& lines, std::size_t source,
+                              const ocr_line& line, std::size_t k,
+                              const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (k >= chars.size() || (chars[k] != '3' && chars[k] != '5')) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7) return false;
+  const auto glyph = own_glyph(*ink, chars, k, "35", page_glyphs);
+  if (!glyph || shows_a_fives_stem(*glyph)) return false;
+  return unlike_the_pages_fives(mask_of(*glyph, '?', source), source,
+                                page_threes_and_fives(gray, lines, page_glyphs));
+}
+
+namespace {
+
+// How many 1s a glyph of a number's ink is, when it is nothing else: thin upright stems as
+// tall as the digits, nothing else in the middle third of their height; 0 when it is more.
+std::size_t stems_of_ones(const blob& g, const number_ink& ink) {
+  const double gh = ink.gh;
+  const l_int32 band_top = ink.glyph_top + static_cast<l_int32>(std::ceil(0.3 * gh));
+  const l_int32 band_bottom = ink.glyph_top + static_cast<l_int32>(std::floor(0.7 * gh));
+  const l_int32 widest_stem = static_cast<l_int32>(std::max(3.0, 0.3 * gh));
+  if (g.h < 0.85 * gh) return 0;
+  // Stems: runs of columns inked most of the digits' height.
+  std::vector<std::pair<l_int32, l_int32>> stems;
+  for (l_int32 c = 0; c < g.w; ++c) {
+    int n = 0;
+    for (l_int32 y = 0; y < g.h; ++y) n += g.bits[static_cast<std::size_t>(y * g.w + c)];
+    if (n < 0.75 * gh) continue;
+    if (!stems.empty() && stems.back().second == c - 1) {
+      stems.back().second = c;
+    } else {
+      stems.emplace_back(c, c);
+    }
+  }
+  if (stems.empty()) return 0;
+  for (const auto& [first, last] : stems) {
+    if (last - first + 1 > widest_stem) return 0;
+  }
+  // Two stems bridged above the band are a 0's sides, not two 1s (a 1's flag reaches only
+  // part way to the stem before it).
+  for (std::size_t k = 1; k < stems.size(); ++k) {
+    bool gap = false;
+    for (l_int32 c = stems[k - 1].second + 1; c < stems[k].first && !gap; ++c) {
+      bool inked = false;
+      for (l_int32 y = 0; y < band_top - g.y && !inked; ++y) {
+        inked = g.bits[static_cast<std::size_t>(y * g.w + c)] != 0;
+      }
+      gap = !inked;
+    }
+    if (!gap) return 0;
+  }
+  // Nothing else at mid-height: a diagonal, a bowl or a bar would cross the band.
+  for (l_int32 c = 0; c < g.w; ++c) {
+    const bool by_stem = std::any_of(stems.begin(), stems.end(), [&](const auto& s) {
+      return c >= s.first - 1 && c <= s.second + 1;
+    });
+    if (by_stem) continue;
+    for (l_int32 y = band_top - g.y; y <= band_bottom - g.y; ++y) {
+      if (y >= 0 && y < g.h && g.bits[static_cast<std::size_t>(y * g.w + c)]) return 0;
+    }
+  }
+  return stems.size();
+}
+
+}  // namespace
+
 std::size_t ones_in_ink(PIX* gray, const ocr_line& line) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->gh < 7) return 0;
-  const double gh = ink->gh;
-  const l_int32 band_top = ink->glyph_top + static_cast<l_int32>(std::ceil(0.3 * gh));
-  const l_int32 band_bottom = ink->glyph_top + static_cast<l_int32>(std::floor(0.7 * gh));
-  const l_int32 widest_stem = static_cast<l_int32>(std::max(3.0, 0.3 * gh));
   std::size_t ones = 0;
   for (const blob& g : ink->glyphs) {
-    if (g.h < 0.85 * gh) return 0;
-    // Stems: runs of columns inked most of the digits' height.
-    std::vector<std::pair<l_int32, l_int32>> stems;
-    for (l_int32 c = 0; c < g.w; ++c) {
-      int n = 0;
-      for (l_int32 y = 0; y < g.h; ++y) n += g.bits[static_cast<std::size_t>(y * g.w + c)];
-      if (n < 0.75 * gh) continue;
-      if (!stems.empty() && stems.back().second == c - 1) {
-        stems.back().second = c;
-      } else {
-        stems.emplace_back(c, c);
-      }
-    }
-    if (stems.empty()) return 0;
-    for (const auto& [first, last] : stems) {
-      if (last - first + 1 > widest_stem) return 0;
-    }
-    // Two stems bridged above the band are a 0's sides, not two 1s (a 1's flag reaches only
-    // part way to the stem before it).
-    for (std::size_t k = 1; k < stems.size(); ++k) {
-      bool gap = false;
-      for (l_int32 c = stems[k - 1].second + 1; c < stems[k].first && !gap; ++c) {
-        bool inked = false;
-        for (l_int32 y = 0; y < band_top - g.y && !inked; ++y) {
-          inked = g.bits[static_cast<std::size_t>(y * g.w + c)] != 0;
-        }
-        gap = !inked;
-      }
-      if (!gap) return 0;
-    }
-    // Nothing else at mid-height: a diagonal, a bowl or a bar would cross the band.
-    for (l_int32 c = 0; c < g.w; ++c) {
-      const bool by_stem = std::any_of(stems.begin(), stems.end(), [&](const auto& s) {
-        return c >= s.first - 1 && c <= s.second + 1;
-      });
-      if (by_stem) continue;
-      for (l_int32 y = band_top - g.y; y <= band_bottom - g.y; ++y) {
-        if (y >= 0 && y < g.h && g.bits[static_cast<std::size_t>(y * g.w + c)]) return 0;
-      }
-    }
-    ones += stems.size();
+    const std::size_t n = stems_of_ones(g, *ink);
+    if (n == 0) return 0;
+    ones += n;
   }
   return ones;
+}
+
+bool ones_against_their_names(PIX* gray, const ocr_line& line, const std::string& named) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.size() != named.size()) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7 || ink->glyphs.size() != chars.size()) return false;
+  bool any = false;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k] == named[k]) continue;
+    if (chars[k] != '1' || named[k] != '4' || stems_of_ones(ink->glyphs[k], *ink) != 1) {
+      return false;
+    }
+    any = true;
+  }
+  return any;
 }
 
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
@@ -1072,62 +1202,94 @@ bool ink_reads_one_third(PIX* gray, const ocr_line& line,
   });
 }
 
-std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line) {
+std::vector<glyph_shape> digits_in_line(PIX* gray, const ocr_line& line, char digit) {
   std::vector<glyph_shape> out;
   const std::string glyph_chars = glyph_chars_of(line.text);
-  if (glyph_chars.find('4', 1) == std::string::npos) return out;
+  if (glyph_chars.find(digit, 1) == std::string::npos) return out;
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->glyphs.size() != glyph_chars.size()) return out;
-  // The first glyph may carry a merged minus sign: only the others show a 4 as it is.
+  // The first glyph may carry a merged minus sign: only the others show a digit as it is.
   for (std::size_t k = 1; k < glyph_chars.size(); ++k) {
-    if (glyph_chars[k] == '4') out.push_back(shape_of(ink->glyphs[k]));
+    if (glyph_chars[k] == digit) out.push_back(shape_of(ink->glyphs[k]));
   }
   return out;
 }
 
-four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_limit,
-                                const std::vector<glyph_shape>& fours) {
-  const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
-  if (!ink) return four_verdict::unknown;
-  const blob& g = ink->glyphs.front();
-  const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
-  // The best match: the reference 4 laid over the glyph's right part (where no merged sign
-  // reaches), shifted a column either way for the glyphs' different sub-pixel placing.
-  double best = 1e9;
-  int best_extra = 0;
-  for (const glyph_shape& four : fours) {
-    if (std::abs(four.height - g.h) > 1 || four.width > g.w + 1) continue;
+namespace {
+
+// How closely one of the page's glyphs (`shapes`) covers a glyph's right part, where no
+// merged sign reaches: the mean gap, in rows, between their columns' first and last ink, the
+// reference shifted a column either way for the glyphs' different sub-pixel placing; and how
+// many columns of the glyph lie left of it.
+struct cover {
+  double miss = 1e9;
+  int extra = 0;
+  int close = 0;  // the references within half a row
+};
+
+cover right_part_cover(const blob& g, const std::vector<glyph_shape>& shapes) {
+  cover out;
+  for (const glyph_shape& shape : shapes) {
+    if (std::abs(shape.height - g.h) > 1 || shape.width > g.w + 1) continue;
+    double nearest = 1e9;
     for (int shift = -1; shift <= 1; ++shift) {
-      const int extra = g.w - four.width + shift;
+      const int extra = g.w - shape.width + shift;
       if (extra < 0) continue;
       double miss = 0;
       int n = 0;
-      for (int k = 0; k < four.width; ++k) {
+      for (int k = 0; k < shape.width; ++k) {
         const int gx = extra + k;
         if (gx < 0 || gx >= g.w) {
-          miss += 2;  // a column of the 4 with no ink of the glyph under it
+          miss += 2;  // a column of the reference with no ink of the glyph under it
           ++n;
           continue;
         }
         const auto [first, last] = g.columns[static_cast<std::size_t>(gx)];
-        miss += std::abs(first - g.y - four.columns[static_cast<std::size_t>(k)].first) +
-                std::abs(last - g.y - four.columns[static_cast<std::size_t>(k)].second);
+        miss += std::abs(first - g.y - shape.columns[static_cast<std::size_t>(k)].first) +
+                std::abs(last - g.y - shape.columns[static_cast<std::size_t>(k)].second);
         ++n;
       }
-      if (n > 0 && miss / n < best) {
-        best = miss / n;
-        best_extra = extra;
+      if (n == 0) continue;
+      nearest = std::min(nearest, miss / n);
+      if (miss / n < out.miss) {
+        out.miss = miss / n;
+        out.extra = extra;
       }
     }
+    out.close += nearest <= 0.5;
   }
-  if (best > 0.75) return four_verdict::unknown;
-  if (best_extra <= 1) return four_verdict::plain;
-  // What lies left of the 4 must be a flat stroke at mid-height, a minus sign's length.
-  if (best_extra >= std::max(2.0, 0.25 * ink->gh) &&
-      run + 1 >= static_cast<std::size_t>(best_extra)) {
-    return four_verdict::minus;
+  return out;
+}
+
+}  // namespace
+
+four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_limit,
+                                const std::vector<glyph_shape>& fours,
+                                const std::vector<glyph_shape>& zeros) {
+  const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!ink) return four_verdict::unknown;
+  const blob& g = ink->glyphs.front();
+  const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
+  const cover four = right_part_cover(g, fours);
+  const cover zero = right_part_cover(g, zeros);
+  // What lies left of the digit must be a flat stroke at mid-height, a minus sign's length.
+  const auto sign_left = [&](int extra) {
+    return extra >= std::max(2.0, 0.25 * ink->gh) && run + 1 >= static_cast<std::size_t>(extra);
+  };
+  // The page's 0s (two or more) cover its right part to a quarter row, its 4s by far not: a
+  // minus sign merged into a 0.
+  constexpr double apart = 1.5;
+  // (Each character its glyph: the first glyph is then the text's first digit.)
+  if (zero.miss <= 0.25 && zero.close >= 2 && four.miss >= zero.miss + apart &&
+      sign_left(zero.extra) && ink->glyphs.size() == glyph_chars_of(line.text).size()) {
+    return four_verdict::minus_zero;
   }
-  return four_verdict::unknown;
+  // A 4 of the page's covers it (within a row, where the page's 0s are far off).
+  if (four.miss > 0.75 && (four.miss > 1 || zero.miss < four.miss + apart)) {
+    return four_verdict::unknown;
+  }
+  if (four.extra <= 1) return four_verdict::plain;
+  return sign_left(four.extra) ? four_verdict::minus : four_verdict::unknown;
 }
 
 bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,
@@ -1214,6 +1376,23 @@ bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
   return left >= 1 && mark >= 2 && mark > foot;
 }
 
+// Whether a number's ink is faint throughout: coloured text, whose darkest pixel is far
+// lighter than black text's core at any size.
+bool faint_text(PIX* gray, const number_ink& ink) {
+  l_int32 darkest = 256;
+  for (const blob& g : ink.glyphs) {
+    for (l_int32 y = 0; y < g.h; ++y) {
+      for (l_int32 x = 0; x < g.w; ++x) {
+        if (!g.bits[static_cast<std::size_t>(y * g.w + x)]) continue;
+        l_uint32 v = 255;
+        pixGetPixel(gray, ink.x0 + g.x + x, ink.y0 + g.y + y, &v);
+        darkest = std::min(darkest, static_cast<l_int32>(v));
+      }
+    }
+  }
+  return darkest >= faint_text_level && darkest < 256;
+}
+
 }  // namespace
 
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
@@ -1241,11 +1420,25 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   // (A serif foot of the first digit may reach under the dash's end: a little overlap is no
   // obstacle.)
   const double overlap_allowed = std::max(1.0, 0.2 * gh);
-  for (const blob& b : blobs) {
-    if (b.x >= first_left) break;
-    if (b.right() > first_left + overlap_allowed) continue;
-    const bool close = first_left - b.right() <= std::max(2.0, 0.5 * gh);
-    dash = dash_shaped(b, *cut) && close ? &b : nullptr;
+  const auto dash_of = [&](const number_ink& ink) -> const blob* {
+    const blob* out = nullptr;
+    for (const blob& b : ink.blobs) {
+      if (b.x >= first_left) break;
+      if (b.right() > first_left + overlap_allowed) continue;
+      const bool close = first_left - b.right() <= std::max(2.0, 0.5 * gh);
+      out = dash_shaped(b, ink) && close ? &b : nullptr;
+    }
+    return out;
+  };
+  dash = dash_of(*cut);
+  // A faint cell's minus sign (coloured text) may be a dot at the usual level: its own darkest
+  // ink sets the level for the sign. (Only where the digits cut the same at both levels.)
+  std::optional<number_ink> faint;
+  if (!dash && faint_text(gray, *cut)) {
+    faint = cut_number_ink(gray, line, left_limit, 0.9, split_diagonals ? 4 : 8, true);
+    if (faint && faint->glyphs.size() == glyphs.size() && faint->glyphs.front().x == first_left) {
+      dash = dash_of(*faint);
+    }
   }
   // A minus sign that touches the first digit: the digit's blob starts with a run of flat
   // columns at mid-height, and within two columns its ink spans most of the glyph height,

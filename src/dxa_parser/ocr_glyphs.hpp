@@ -36,19 +36,27 @@ struct glyph_shape {
   std::vector<std::pair<int, int>> columns;
 };
 
-// The 4s a number or date line shows as glyphs of their own, its first glyph aside (a minus
-// sign may have merged into that one): the page's own 4s at their size, for a 4 in doubt to
-// be compared with. Empty when the line's glyphs cannot be told apart.
-std::vector<glyph_shape> fours_in_line(PIX* gray, const ocr_line& line);
+// The glyphs of `digit` a number or date line shows as glyphs of their own, its first glyph
+// aside (a minus sign may have merged into that one): the page's own digits at their size,
+// for a digit in doubt to be compared with. Empty when the line's glyphs cannot be told apart.
+std::vector<glyph_shape> digits_in_line(PIX* gray, const ocr_line& line, char digit);
 
 // What a number line's first glyph is, read as a 4 with a minus sign perhaps merged into its
-// crossbar, measured against the page's own 4s (`fours`): `plain` when one of them covers it
-// whole, `minus` when one covers its right part and a flat stroke at mid-height, a minus
-// sign's length, runs out to its left; `unknown` when no 4 of that size matches it (a minus
-// sign merged into a 0 reads as a 4 too).
-enum class four_verdict { unknown, plain, minus };
+// crossbar, measured against the page's own 4s (`fours`; column by column, its first and last
+// ink): `plain` when one of them covers it whole, `minus` when one covers its right part and
+// a flat stroke at mid-height, a minus sign's length, runs out to its left; `unknown` when no
+// 4 of that size matches it (a minus sign merged into a 0 reads as a 4 too). A 4's cover
+// within 0.75 of a row stands alone; within a row it stands where the page's 0s (`zeros`) are
+// 1.5 rows further off. `minus_zero` where two of the page's 0s cover its right part within a
+// quarter row, its 4s 1.5 rows further off, and a minus sign runs out to its left.
+enum class four_verdict { unknown, plain, minus, minus_zero };
 four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_limit,
-                                const std::vector<glyph_shape>& fours);
+                                const std::vector<glyph_shape>& fours,
+                                const std::vector<glyph_shape>& zeros = {});
+
+// The darkest a cell's ink may be and still count as faint, coloured text (a flagged score
+// in orange): black text's core is far darker at any size.
+constexpr int faint_text_level = 100;
 
 // One digit's ink as the page shows it: its mask, row by row.
 struct glyph_mask {
@@ -128,25 +136,47 @@ bool density_lead_is_zero(PIX* gray, const ocr_line& line,
 // undercounted, never overcounted.
 bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 
+// Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer
+// blobs than its characters by two or more (one touching pair is cut apart).
+bool date_glyphs_touch(PIX* gray, const ocr_line& line);
+
+// Whether a number line's ink holds fewer digits than its text: each glyph left of a percent
+// sign narrow enough to be one digit (digits that touch are wider), and fewer of them than
+// the text's digits. A reading may make a digit of a percent sign's ring ("-1.35%" for
+// -1.3 %); the value is then not the text's.
+bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line);
+
 // The lines among `numbers` (number lines) with a glyph read as a 5 that lacks a 5's stem
 // (ink at the left, in every row from below its top bar to near its middle) and is clearly
 // unlike the page's 5s that show one, in two other lines or more at its size: a serif 3,
 // open there, that every reading took for a 5 (in some faces on every line of a page, so
 // that the page's glyphs named 5 vouch for the misreading). So is one nearer the page's 3s
 // (within 0.2 in two other lines) than any stemmed 5, by a margin. A small face's 5 whose
-// stem is short is like the page's other 5s, and is not taken for one.
-// Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer
-// blobs than its characters by two or more (one touching pair is cut apart).
-bool date_glyphs_touch(PIX* gray, const ocr_line& line);
-
+// stem is short is like the page's other 5s, and is not taken for one. The page's 3s and 5s
+// are those of every short number and date line (`page_glyphs` sizes digits that touch).
 std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
-                                                      const std::vector<std::size_t>& numbers);
+                                                      const std::vector<std::size_t>& numbers,
+                                                      const std::vector<glyph_mask>& page_glyphs);
+
+// Whether the `k`th digit of `line` (line `source` of `lines`, as one reading read it), which
+// the readings split between 3 and 5, is a 3 by the same measure: no 5's stem, and clearly
+// unlike the page's 5s that show one. (A flat-topped serif 3 that the page pass and the grey
+// reading take for a 5, the whitelisted re-reads for the 3 it is.)
+bool three_by_the_pages_fives(PIX* gray, const std::vector<ocr_line>& lines, std::size_t source,
+                              const ocr_line& line, std::size_t k,
+                              const std::vector<glyph_mask>& page_glyphs);
 
 // How many 1s a number line's ink shows when it shows nothing else: each glyph's ink in the
 // middle third of the digits' height is thin upright stems alone, as tall as the digits (the
 // feet, a point merged into them and the flags lie above and below), no two of them bridged
 // above it as a 0's sides are. 0 for any other ink, and for ink too small to tell.
 std::size_t ones_in_ink(PIX* gray, const ocr_line& line);
+
+// Whether a number line's digits that the page's glyph names call 4s where the text has 1s
+// (`named`: its glyph characters as named) are each one upright stem and nothing else at
+// mid-height, as a 1 is and a 4, its diagonal crossing there, never: a sans face whose 1s the
+// page pass reads as 4s now and then names its 1s both ways. False for any other dispute.
+bool ones_against_their_names(PIX* gray, const ocr_line& line, const std::string& named);
 
 // Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads
 // as "3" or "13"): three glyphs, the first and last closely matching the page's own 1s and

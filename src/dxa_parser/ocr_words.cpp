@@ -266,7 +266,11 @@ std::string repair_dates(const std::string& text) {
   });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
-  for (const regex* r : {&lost_first, &lost_second}) {
+  // "05404/2026": a slash between two-digit parts read as a 4 (a small serif slash under the
+  // digits-only readings). Five digits before a slash are no date part.
+  static const regex four_first(R"((?<![\d/.])(\d{2})4(\d{2})/(\d{4})(?![\d/.]))");
+  static const regex four_second(R"((?<![\d/.])(\d{2})/(\d{2})4(\d{4})(?![\d/.]))");
+  for (const regex* r : {&lost_first, &lost_second, &four_first, &four_second}) {
     out = replace_matches(out, *r, [](const regex_match& m) -> std::optional<std::string> {
       return m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + "/" +
              m.groups[3].value_or("");

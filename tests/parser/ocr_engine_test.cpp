@@ -351,7 +351,16 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // that the page's glyphs could not check it (2022-06-16 for the previous exam, once). And a
 // monospaced face's trend date "09/30/2023" read "89/30/2023" by all but one reading (no
 // previous exam, once), and its Z-score "-0.6" read "-8.6" by the page pass and the grey
-// reading, "-0.6" by the whitelisted re-reads.
+// reading, "-0.6" by the whitelisted re-reads. And a T-score "-1.9" in orange whose faint
+// minus sign the page pass and the re-reads lost, a dot at the usual ink level (1.9, a flipped
+// sign); a change "-1.3%" read "-1.35%", its percent sign's ring taken for a 5; and a serif
+// density "0.833" read "0.835" by every reading, its 8 and 3 touching, the page's true 5s
+// with their stem all in columns no value is read from. And a serif density "0.953" that the
+// page pass and the grey reading read "0.955", the whitelisted ones "0.953", the page's 3s
+// and 5s too like each other to tell (its 3 lacks a 5's stem); a change "-4.4" whose minus
+// touches the 4, which the page's 4s cover within a row and its 0s far less (none, once);
+// and a sans face's Z-scores "-1.9" and "-1.3" whose 1s the page's glyph names call 4s, the
+// page pass reading some 1s as 4s elsewhere (their ink a lone stem; none, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -423,6 +432,13 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"trend_date_glyphs_touching", "Neck", "PreviousScanDate", "2022-06-18", false},
       {"trend_date_slashed_zero_as_eight", "Neck", "PreviousScanDate", "2023-09-30", true},
       {"score_slashed_zero_as_eight", "Total", "Z-Score", -0.6, false},
+      {"score_minus_in_faint_colour", "Neck Right", "T-Score", -1.9, true},
+      {"change_percent_ring_read_as_five", "Total Left", "PreviousBMDChange", -1.3, false},
+      {"density_three_as_stemless_five", "Neck", "BMD", 0.833, false},
+      {"density_three_split_with_five", "Total", "BMD", 0.953, true},
+      {"change_minus_touching_a_four", "Total", "PreviousBMDChange", -4.4, true},
+      {"scores_ones_named_fours", "Neck", "Z-Score", -1.9, true},
+      {"scores_ones_named_fours", "Total", "Z-Score", -1.3, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

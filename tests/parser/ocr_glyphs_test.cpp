@@ -62,6 +62,13 @@ std::vector<glyph_mask> glyphs_in_two_lines(PIX* pix, const ocr_line& l) {
 TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
   const rect faint_dash{23, 14, 4, 2, 180};  // a faint minus sign, 2 px left of a digit at 29
   const rect dot{34, 19, 1, 1, 120};         // on the baseline between digits at 29 and 36
+  // Coloured text (its darkest ink 130): its minus sign is two pixels at the usual ink level.
+  const std::vector<rect> coloured_dash = {{23, 14, 1, 2, 234}, {24, 14, 2, 2, 197},
+                                           {26, 14, 1, 2, 234}};
+  auto coloured = [](std::vector<rect> ink) {
+    for (rect& r : ink) r.grey = 130;
+    return ink;
+  };
   // A serif 1: its stem at 30-31, its flag, its foot from 28 to 33.
   const std::vector<rect> serif_one = {{30, 10, 2, 10}, {28, 11, 2, 1}, {28, 19, 6, 1}};
   struct case_t {
@@ -103,6 +110,11 @@ TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
        "13", 28, "1.3"},
       {"a foot run long to the right, no point on it",
        join({serif_one, {{34, 19, 2, 1}}, digit_ring(38)}), "13", 28, "13"},
+      {"a coloured number's faint minus sign",
+       join({coloured_dash, coloured(digit_ring(29)), coloured(digit_ring(36))}), "18", 29,
+       "-18"},
+      {"the same two pixels before black digits are no sign",
+       join({coloured_dash, digit_ring(29), digit_ring(36)}), "18", 29, "18"},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
@@ -188,28 +200,38 @@ TEST(ocr_glyphs, a_4_in_doubt_is_measured_against_the_pages_own_4s) {
   // The reference: "14" with its 4 (not the first glyph) at x 60.
   const std::vector<rect> reference = join({{{55, 10, 1, 10}}, four(60, 60)});
   pix_ptr ref_pix = cell(reference);
-  const std::vector<glyph_shape> fours = fours_in_line(ref_pix.get(), line("14", 54, 67));
+  const std::vector<glyph_shape> fours = digits_in_line(ref_pix.get(), line("14", 54, 67), '4');
   ASSERT_EQ(fours.size(), 1u);
   EXPECT_EQ(fours[0].height, 10);
+  // The page's 0s: "100", its 0s at x 60 and 66.
+  pix_ptr zero_pix = cell(join({{{55, 10, 1, 10}}, digit_ring(60), digit_ring(66)}));
+  const std::vector<glyph_shape> zeros = digits_in_line(zero_pix.get(), line("100", 54, 71), '0');
+  ASSERT_EQ(zeros.size(), 2u);
+  const std::vector<rect> minus_zero = join({{{25, 14, 4, 2}}, digit_ring(29)});
 
   struct case_t {
     const char* what;
     std::vector<rect> ink;
-    std::vector<glyph_shape> fours;
+    std::vector<glyph_shape> fours, zeros;
     four_verdict want;
   };
   const std::vector<case_t> cases = {
-      {"the page's 4", four(30, 30), fours, four_verdict::plain},
-      {"the page's 4 with a minus sign run into its bar", four(30, 25), fours, four_verdict::minus},
-      {"a minus sign joined to a 0", join({{{25, 14, 4, 2}}, digit_ring(29)}), fours,
+      {"the page's 4", four(30, 30), fours, zeros, four_verdict::plain},
+      {"the page's 4 with a minus sign run into its bar", four(30, 25), fours, zeros,
+       four_verdict::minus},
+      {"a minus sign joined to a 0", minus_zero, fours, zeros, four_verdict::minus_zero},
+      {"a minus sign joined to a 0, one 0 on the page", minus_zero, fours, {zeros[0]},
        four_verdict::unknown},
-      {"no 4 elsewhere on the page", four(30, 25), {}, four_verdict::unknown},
+      {"a minus sign joined to a 0, no 0 on the page", minus_zero, fours, {},
+       four_verdict::unknown},
+      {"no 4 elsewhere on the page", four(30, 25), {}, zeros, four_verdict::unknown},
       {"a 4 of another size", four(30, 25),
-       {glyph_shape{fours[0].width, 14, fours[0].columns}}, four_verdict::unknown},
+       {glyph_shape{fours[0].width, 14, fours[0].columns}}, zeros, four_verdict::unknown},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
-    EXPECT_EQ(first_four_against(pix.get(), line("4", 29, 37), 0, c.fours), c.want) << c.what;
+    EXPECT_EQ(first_four_against(pix.get(), line("4", 29, 37), 0, c.fours, c.zeros), c.want)
+        << c.what;
   }
 }
 
@@ -415,34 +437,57 @@ TEST(ocr_glyphs, a_number_needs_no_second_reading_only_when_its_ink_shows_just_i
   }
 }
 
-TEST(ocr_glyphs, digits_the_readings_lost_show_in_the_ink) {
+TEST(ocr_glyphs, digits_the_readings_lost_or_made_up_show_in_the_ink) {
   const rect point{34, 19, 1, 1};
   std::vector<rect> slash;  // a percent sign's, as tall as the digits
   for (int y = 10; y < 20; ++y) slash.push_back({46 - (y - 10) / 3, y, 1, 1});
   const rect lower_ring{47, 16, 3, 4};  // standing apart, shorter
   const std::vector<rect> short_ring = {{43, 14, 4, 1}, {43, 19, 4, 1}, {43, 14, 1, 6},
                                         {46, 14, 1, 6}};  // an old-style figure's height
+  const std::vector<rect> touching = join({digit_ring(36), digit_ring(40)});  // two digits
   struct case_t {
     const char* what;
     std::vector<rect> ink;
     const char* text;
-    bool want;
+    bool more, fewer;
   };
   const std::vector<case_t> cases = {
-      {"a digit lost", join({digit_ring(29), digit_ring(36), digit_ring(42)}), "18", true},
+      {"a digit lost", join({digit_ring(29), digit_ring(36), digit_ring(42)}), "18", true,
+       false},
       {"a digit and the point lost", join({digit_ring(29), {point}, digit_ring(36)}), "8",
-       true},
-      {"read whole", join({digit_ring(29), {point}, digit_ring(36)}), "1.8", false},
+       true, false},
+      {"read whole", join({digit_ring(29), {point}, digit_ring(36)}), "1.8", false, false},
       {"a percent sign in two parts", join({digit_ring(29), {point}, digit_ring(36), slash,
                                             {lower_ring}}),
-       "1.8%", false},
+       "1.8%", false, false},
       {"a shorter old-style figure", join({digit_ring(29), digit_ring(36), short_ring}), "18",
-       false},
+       false, false},
+      {"a digit made up of a percent sign's ring",
+       join({digit_ring(29), {point}, digit_ring(36), slash, {lower_ring}}), "1.85%", false,
+       true},
+      {"a digit made up", join({digit_ring(29), {point}, digit_ring(36)}), "1.85", false, true},
+      {"two digits that touch", join({digit_ring(29), {point}, touching}), "1.85", false, false},
+      {"a digit whose upper part is too faint to be ink",
+       join({digit_ring(29), {point}, digit_ring(36), {{42, 15, 4, 5}}}), "1.85", false, false},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
-    EXPECT_EQ(ink_shows_more_digits(pix.get(), line(c.text, 28, 50)), c.want) << c.what;
+    EXPECT_EQ(ink_shows_more_digits(pix.get(), line(c.text, 28, 50)), c.more) << c.what;
+    EXPECT_EQ(ink_shows_fewer_digits(pix.get(), line(c.text, 28, 50)), c.fewer) << c.what;
   }
+  // Digits of a common width (6 of 10 px), the last touching a whole percent sign (9 px): the
+  // blob is wider than a percent sign alone, so it holds a digit too.
+  auto wide_digit = [](int x) {
+    return std::vector<rect>{{x, 10, 6, 1}, {x, 19, 6, 1}, {x, 10, 1, 10}, {x + 5, 10, 1, 10}};
+  };
+  std::vector<rect> percent = {{51, 10, 3, 3}, {46, 17, 3, 3}};  // its rings, on the slash
+  for (int y = 10; y < 20; ++y) percent.push_back({54 - (y - 10) * 8 / 9, y, 1, 1});
+  const std::vector<rect> apart = join({wide_digit(29), {{36, 19, 1, 1}}, wide_digit(38), percent});
+  const std::vector<rect> touching_sign = join({apart, {{44, 17, 2, 1}}});
+  pix_ptr pix = cell(apart, 60);
+  EXPECT_TRUE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 56))) << "apart";
+  pix = cell(touching_sign, 60);
+  EXPECT_FALSE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 56))) << "touching";
 }
 
 TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_stems) {
@@ -473,6 +518,31 @@ TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_ste
   }
 }
 
+TEST(ocr_glyphs, a_one_the_page_glyph_names_call_a_four_is_told_by_its_stem) {
+  const std::vector<rect> one = {{30, 10, 2, 10}, {28, 11, 2, 1}};  // a stem and its flag
+  // A 4: its diagonal from the stem's top down to the bar, the bar at y 16, the stem.
+  std::vector<rect> four = {{33, 10, 1, 10}, {28, 16, 7, 1}};
+  for (int y = 10; y < 16; ++y) four.push_back({33 - (y - 10) * 5 / 6, y, 1, 1});
+  const rect point{35, 19, 1, 1};
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* named;
+    bool want;
+  };
+  const std::vector<case_t> cases = {
+      {"a 1 named a 4", join({one, {point}, digit_ring(37)}), "48", true},
+      {"a 4 read as a 1", join({four, {point}, digit_ring(37)}), "48", false},
+      {"no dispute", join({one, {point}, digit_ring(37)}), "18", false},
+      {"another digit disputed", join({one, {point}, digit_ring(37)}), "13", false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(ones_against_their_names(pix.get(), line("1.8", 27, 42), c.named), c.want)
+        << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_three_read_as_five_is_told_by_the_pages_fives_stems) {
   // Digits 5 x 10: a 5 with its stem at the left from the top bar to the middle, a 3 open
   // there. Each line is one cell "15" (a 1 and the digit) at its own row.
@@ -492,12 +562,19 @@ TEST(ocr_glyphs, a_three_read_as_five_is_told_by_the_pages_fives_stems) {
   struct case_t {
     const char* what;
     std::vector<bool> threes;  // per row: a 3 drawn where "15" is read
+    std::vector<bool> unused;  // per row: a column no value is read from (none when empty)
     std::vector<std::size_t> want;
+    bool told;  // whether the page's 5s tell a 3 (for a split vote on the digit)
   };
   const std::vector<case_t> cases = {
-      {"a 3 among two true 5s", {false, true, false}, {1}},
-      {"every 5 a 5", {false, false, false}, {}},
-      {"one true 5 only: not enough to tell", {true, false}, {}},
+      {"a 3 among two true 5s", {false, true, false}, {}, {1}, true},
+      {"every 5 a 5", {false, false, false}, {}, {}, true},
+      {"one true 5 only: not enough to tell", {true, false}, {}, {}, false},
+      // The page's 5s show the face wherever they stand; only a used cell is flagged.
+      {"true 5s in columns no value is read from", {false, true, false}, {true, false, true},
+       {1}, true},
+      {"a 3 in a column no value is read from", {false, true, false}, {false, true, false}, {},
+       true},
   };
   for (const case_t& c : cases) {
     std::vector<std::vector<rect>> parts;
@@ -508,10 +585,20 @@ TEST(ocr_glyphs, a_three_read_as_five_is_told_by_the_pages_fives_stems) {
       parts.push_back(one_at(10, y));
       parts.push_back(c.threes[r] ? three_at(15, y) : five_at(15, y));
       lines.push_back(cell_line(y));
-      numbers.push_back(r);
+      if (c.unused.empty() || !c.unused[r]) numbers.push_back(r);
     }
     pix_ptr pix = cell(join(parts), 40, 80);
-    EXPECT_EQ(fives_without_the_pages_stem(pix.get(), lines, numbers), c.want) << c.what;
+    std::vector<glyph_mask> glyphs;
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+      const std::vector<glyph_mask> some = glyphs_in_line(pix.get(), lines[r], r);
+      glyphs.insert(glyphs.end(), some.begin(), some.end());
+    }
+    EXPECT_EQ(fives_without_the_pages_stem(pix.get(), lines, numbers, glyphs), c.want) << c.what;
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+      EXPECT_EQ(three_by_the_pages_fives(pix.get(), lines, r, lines[r], 1, glyphs),
+                c.told && c.threes[r])
+          << c.what << ", row " << r;
+    }
   }
 }
 

@@ -42,6 +42,11 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       // dates with one slash lost
       {"Scan Date: 0802/2023", "Scan Date: 08/02/2023"},
       {"08/022023", "08/02/2023"},
+      // a slash between two-digit parts read as a 4; a number of five digits is left alone
+      {"05404/2026", "05/04/2026"},
+      {"04406/2024 16:36:26", "04/06/2024 16:36:26"},
+      {"05/0442026", "05/04/2026"},
+      {"ID 05404", "ID 05404"},
       // a region word split in two at a wide letter gap; two words that make none stay
       {"Right Fe mur: Total", "Right Femur: Total"},
       {"Left Forearm: Ra dius 33%", "Left Forearm: Radius 33%"},
