@@ -882,11 +882,27 @@ bool ink_confirms_number(PIX* gray, const ocr_line& line, double left_limit, std
   return true;
 }
 
+namespace {
+
+// A number text's digit count (both sides of its point) and whether it has a percent sign.
+struct number_digits {
+  std::size_t digits = 0;
+  bool percent = false;
+};
+
+std::optional<number_digits> digits_of_number(const std::string& text) {
+  const auto m = number_text().first(text);
+  if (!m) return std::nullopt;
+  return number_digits{
+      m->groups[2].value_or("").size() + (m->groups[3] ? m->groups[3]->size() - 1 : 0),
+      m->groups[4] && !m->groups[4]->empty()};
+}
+
+}  // namespace
+
 bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
-  const auto m = number_text().first(line.text);
-  if (!m) return false;
-  const std::size_t digits = m->groups[2].value_or("").size() +
-                             (m->groups[3] ? m->groups[3]->size() - 1 : 0);
+  const auto number = digits_of_number(line.text);
+  if (!number) return false;
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink) return false;
   l_int32 tallest = 0;
@@ -896,21 +912,19 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
   // stand apart, shorter).
   std::size_t tall = 0;
   for (const blob& g : ink->glyphs) tall += g.h >= 0.85 * tallest;
-  if (m->groups[4] && !m->groups[4]->empty() && tall > 0) --tall;
-  return tall > digits;
+  if (number->percent && tall > 0) --tall;
+  return tall > number->digits;
 }
 
 bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line) {
-  const auto m = number_text().first(line.text);
-  if (!m) return false;
-  const std::size_t digits = m->groups[2].value_or("").size() +
-                             (m->groups[3] ? m->groups[3]->size() - 1 : 0);
+  const auto number = digits_of_number(line.text);
+  if (!number) return false;
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->gh < 7) return false;
-  const bool percent = m->groups[4] && !m->groups[4]->empty();
+  const bool percent = number->percent;
   // (A percent sign is the last glyph: whole, or its slash with the rings shorter.)
   const std::size_t glyphs = ink->glyphs.size() - (percent ? 1 : 0);
-  if (glyphs == 0 || glyphs >= digits) return false;
+  if (glyphs == 0 || glyphs >= number->digits) return false;
   // The digits' height (a percent sign may stand taller).
   l_int32 height = 0;
   for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
