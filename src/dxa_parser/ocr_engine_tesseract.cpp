@@ -559,7 +559,14 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
-    // otherwise take the next percentage (the hip fracture risk for the major one).
+    // otherwise take the next percentage (the hip fracture risk for the major one). So does
+    // any fracture's risk left unreadable, its "%" lost ("20.1" beside "Major Osteoporotic
+    // Fracture", its digits in doubt).
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].text == unreadable_text && after_a_fracture(lines, i)) {
+        given_up_percents_.push_back(lines[i].box);
+      }
+    }
     for (std::size_t k = 0; k < given_up_percents_.size(); ++k) {
       for (std::size_t i : percents_below(lines, given_up_percents_[k])) {
         give_up(lines[i], "percentage below an unreadable one");

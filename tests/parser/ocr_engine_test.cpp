@@ -360,7 +360,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // and 5s too like each other to tell (its 3 lacks a 5's stem); a change "-4.4" whose minus
 // touches the 4, which the page's 4s cover within a row and its 0s far less (none, once);
 // and a sans face's Z-scores "-1.9" and "-1.3" whose 1s the page's glyph names call 4s, the
-// page pass reading some 1s as 4s elsewhere (their ink a lone stem; none, once).
+// page pass reading some 1s as 4s elsewhere (their ink a lone stem; none, once). And a major
+// fracture risk "20.1%" read "20.1", its "%" lost, whose digits the page's glyphs put in
+// doubt: left unreadable, it let the hip's "5.0%" below stand for it.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -439,6 +441,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"change_minus_touching_a_four", "Total", "PreviousBMDChange", -4.4, true},
       {"scores_ones_named_fours", "Neck", "Z-Score", -1.9, true},
       {"scores_ones_named_fours", "Total", "Z-Score", -1.3, true},
+      {"risk_digits_in_doubt_percent_lost", "Neck", "FRAXScore", 20.1, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
