@@ -153,7 +153,8 @@ bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line);
 // that the page's glyphs named 5 vouch for the misreading). So is one nearer the page's 3s
 // (within 0.2 in two other lines) than any stemmed 5, by a margin. A small face's 5 whose
 // stem is short is like the page's other 5s, and is not taken for one. The page's 3s and 5s
-// are those of every short number and date line (`page_glyphs` sizes digits that touch).
+// are those of every short number and date line that stand as blobs of their own beside any
+// digits that touch (`page_glyphs` gives the sizes that tell those apart).
 std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
                                                       const std::vector<std::size_t>& numbers,
                                                       const std::vector<glyph_mask>& page_glyphs);
