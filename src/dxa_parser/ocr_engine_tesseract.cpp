@@ -234,6 +234,23 @@ void leave_unreadable(ocr_line& line) {
   line.confidence = std::max(line.confidence, 0.1);
 }
 
+// Where a word stands in a line's text as a token of its own, never inside a longer one (the
+// word "1/29/2017" inside the line "11/29/2017"); npos for nowhere.
+std::size_t token_at(const std::string& text, const std::string& word) {
+  const auto part_of_token = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '/' || c == '-' || c == '.';
+  };
+  for (std::size_t at = text.find(word); at != std::string::npos;
+       at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !part_of_token(text[at - 1])) &&
+        (end == text.size() || !part_of_token(text[end]))) {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
 // A word that is a date: "01/27/2023", "2023-01-27", "27.01.2023".
 const dxa::regex& date_word() {
   static const dxa::regex pattern(R"(^[0-9]{1,4}([-/.])[0-9]{1,2}\1[0-9]{2,4}$)");
@@ -307,6 +324,22 @@ std::vector<glyph_mask> page_glyphs(PIX* gray, const std::vector<ocr_line>& line
   return out;
 }
 
+// Whether another row label of a spine table (a vertebra, a range of them or the total)
+// stands in line `i`'s column, a few rows off.
+bool among_lumbar_labels(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const dxa::regex label(R"(^(?:L[1-5](?:-L[1-5])?|Total)$)");
+  const ocr_line& c = lines[i];
+  const double h = std::max(1.0, c.box[2].y - c.box[0].y);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k == i || !label.search(trim(lines[k].text))) continue;
+    if (std::abs(lines[k].box[0].x - c.box[0].x) < 1.5 * h &&
+        std::abs(lines[k].box[0].y - c.box[0].y) < 8 * h) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A number cell whose first glyph, read as a 4, has a minus sign touching it (or a crossbar
 // long enough to hide one): the page's own glyphs decide between "-4", "4" and "-0" (a minus
 // sign merged into a 0 reads as a 4 too). False when they cannot, or when the engine read a
@@ -330,6 +363,10 @@ bool settle_first_four(PIX* gray, std::vector<ocr_line>& lines, std::size_t i,
   if (verdict == four_verdict::plain) return !starts_with_minus(line.text);
   if (first_glyph_is_minus_zero(gray, line, limit, glyphs)) {
     line.text = "-0" + line.text.substr(digits_from + 1);
+    return true;
+  }
+  if (verdict == four_verdict::unknown && minus_merged_into_a_four(gray, line, limit, glyphs)) {
+    line.text = "-" + line.text.substr(digits_from);
     return true;
   }
   return false;
@@ -465,9 +502,12 @@ class tesseract_engine final : public ocr_engine {
         give_up(line, "letters in a number column");
       }
       // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
-      // value rules would read it as 1.
+      // value rules would read it as 1. (A chart's axis too, its ticks rows apart, where no
+      // other vertebra's label stands by: "L4" for its top tick's 1.4 would make a forearm
+      // page a spine's.)
       if (lumbar_label_pattern().search(line.text) &&
-          (in_number_column(lines, i) || follows_a_number(lines, i))) {
+          (in_number_column(lines, i) || follows_a_number(lines, i) ||
+           (in_number_column(lines, i, 16) && !among_lumbar_labels(lines, i)))) {
         give_up(line, "lumbar label in a number column");
       }
       // A line whose text a second reading or the ink confirmed is kept, however unsure the
@@ -644,6 +684,9 @@ class tesseract_engine final : public ocr_engine {
         put_point_back(lines[cells[c].line], cells[c]);
       }
       if (fixed[c] || cells[c].point_lost) continue;
+      // (A fracture risk that lost its point, "132%" above "1.6%", gets it back from the
+      // page's other risks once its ink is checked, after this.)
+      if (cells[c].percent && !risk_with_its_point(lines, cells[c].line).empty()) continue;
       std::vector<std::size_t> blank{cells[c].line};
       if (cells[c].percent) blank.insert(blank.end(), cells[c].column.begin(), cells[c].column.end());
       for (std::size_t i : blank) {
@@ -1352,6 +1395,10 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "a 5 unlike the page's 5s, without their stem");
         continue;
       }
+      if (four_is_a_lone_stem(gray, lines[i])) {
+        give_up(lines[i], "a 4 whose ink is a lone stem");
+        continue;
+      }
       const std::string named = digits_by_glyph_labels(gray, lines[i], i, glyphs);
       if (!named.empty() && named != read) {
         const std::string fixed = with_glyph_chars(lines[i].text, named);
@@ -1393,7 +1440,7 @@ class tesseract_engine final : public ocr_engine {
     std::optional<std::vector<glyph_mask>> glyphs;
     for (const ocr_word& w : date_words) {
       const std::size_t i = line_of_word(lines, w);
-      const std::size_t at = i < lines.size() ? lines[i].text.find(w.text) : std::string::npos;
+      const std::size_t at = i < lines.size() ? token_at(lines[i].text, w.text) : std::string::npos;
       if (at == std::string::npos) continue;
       ocr_line word;
       word.text = w.text;
@@ -1466,7 +1513,7 @@ class tesseract_engine final : public ocr_engine {
     for (const ocr_word& w : date_words) {
       const std::size_t i = line_of_word(page_lines, w);
       if (w.confidence >= 75 || i >= page_lines.size() || trim(page_lines[i].text) == w.text ||
-          page_lines[i].text.find(w.text) == std::string::npos) {
+          token_at(page_lines[i].text, w.text) == std::string::npos) {
         continue;
       }
       doubtful.push_back(lines.size());
@@ -1652,7 +1699,7 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t h = 0; h < hosts.size(); ++h) {
       const auto& [i, word] = hosts[h];
       std::string& text = page_lines[i].text;
-      const std::size_t at = text.find(word);
+      const std::size_t at = token_at(text, word);
       if (at != std::string::npos) text.replace(at, word.size(), lines[cells + h].text);
     }
   }
@@ -1660,7 +1707,8 @@ class tesseract_engine final : public ocr_engine {
   // The forearm row label "1/3" that the engine read short or merged ("3", "13", "43"): its ink
   // tells, measured against the page's own 1s and 3s.
   void read_one_third_labels(PIX* gray, std::vector<ocr_line>& lines) {
-    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|18|43)$)");
+    // ("W/3": a small sans 1 read as a letter, the slash touching the 3.)
+    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|[^\d\s]/3|18|43)$)");
     std::optional<std::vector<glyph_mask>> glyphs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].text == "1/3" || !short_third.search(lines[i].text)) continue;

@@ -85,7 +85,10 @@ std::vector<blob> ink_blobs(PIX* gray, l_int32 x0, l_int32 y0, l_int32 x1, l_int
 // that a 0 would: none at all, or a small one wholly in its upper part. Counters are taken at
 // a darker level than faint ink, whose fringes may close a small 0. Too small a glyph (below
 // 10 px), or one shorter than the digits (a "+" joined to a 0), is never said to be a 4.
-bool counter_is_a_fours(PIX* gray, l_int32 x, l_int32 y, l_int32 w, l_int32 h, double gh) {
+// `to_its_bar`: a counter of any height is a 4's where it ends above the lowest quarter of
+// the glyph, on the bar (a 4 whose bar sits low has a tall one), as a 0's never does.
+bool counter_is_a_fours(PIX* gray, l_int32 x, l_int32 y, l_int32 w, l_int32 h, double gh,
+                        bool to_its_bar = false) {
   if (gh < 10 || w < 3 || h < 0.9 * gh) return false;
   BOX* box = boxCreate(x, y, w, h);
   pix_ptr crop(pixClipRectangle(gray, box, nullptr));
@@ -105,7 +108,7 @@ bool counter_is_a_fours(PIX* gray, l_int32 x, l_int32 y, l_int32 w, l_int32 h, d
     const double centre = by + bh / 2.0;
     const bool tall = bh >= 0.4 * gh;
     const bool low = centre >= 0.55 * h;
-    if (tall || low) zero_like = true;
+    if (to_its_bar ? by + bh > 0.72 * h : tall || low) zero_like = true;
   }
   boxaDestroy(&boxes);
   return !zero_like;
@@ -1047,6 +1050,7 @@ bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
   // (Or nearer the page's 3s, as close as two lines' 3s are, than any 5 with a stem: a flat
   // topped serif 3 that every reading took for a 5, as like a stemmed 5 as a small face's
   // 5s are to each other.)
+  // (Or the same to a pixel as a 3 of one other line: "0.615" for 0.613 beside "11.53".)
   std::vector<std::size_t> three_lines;
   double nearest_three = 1;
   for (const glyph_mask& t : page.threes) {
@@ -1059,8 +1063,9 @@ bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
     }
   }
   constexpr double margin = 0.15;
+  const bool like_threes = three_lines.size() >= 2 || nearest_three <= exact_glyph;
   return shown.size() >= 2 &&
-         (nearest >= unlike || (three_lines.size() >= 2 && nearest >= nearest_three + margin));
+         (nearest >= unlike || (like_threes && nearest >= nearest_three + margin));
 }
 
 }  // namespace
@@ -1175,6 +1180,17 @@ bool ones_against_their_names(PIX* gray, const ocr_line& line, const std::string
   return any;
 }
 
+bool four_is_a_lone_stem(PIX* gray, const ocr_line& line) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.find('4') == std::string::npos) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7 || ink->glyphs.size() != chars.size()) return false;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (chars[k] == '4' && stems_of_ones(ink->glyphs[k], *ink) == 1) return true;
+  }
+  return false;
+}
+
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
                          const std::vector<glyph_mask>& page_glyphs) {
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
@@ -1199,20 +1215,30 @@ bool ink_reads_one_third(PIX* gray, const ocr_line& line,
     const auto& cols = slash.columns;
     return cols.front().second > cols.back().second && cols.front().first > cols.back().first;
   };
-  if (digit_of(ink->glyphs.back()) != '3') return false;
-  if (ink->glyphs.size() == 3) return is_slash(ink->glyphs[1]) && digit_of(ink->glyphs[0]) == '1';
-  // In small faces the 1 touches the slash (read "43"): cut it where the page's 1s end.
-  const blob& pair = ink->glyphs[0];
+  if (ink->glyphs.size() == 3) {
+    return digit_of(ink->glyphs[2]) == '3' && is_slash(ink->glyphs[1]) &&
+           digit_of(ink->glyphs[0]) == '1';
+  }
+  // In small faces the slash touches the 1 (read "43") or the 3 (the 1 read "W"): the pair is
+  // cut where the page's 1s end, or where its 3s begin.
+  const bool slash_with_one = digit_of(ink->glyphs[1]) == '3';
+  if (!slash_with_one && digit_of(ink->glyphs[0]) != '1') return false;
+  const blob& pair = ink->glyphs[slash_with_one ? 0 : 1];
+  const char digit = slash_with_one ? '1' : '3';
   std::vector<int> cuts;
   for (const glyph_mask& m : page_glyphs) {
-    for (int cut = m.width - 1; m.digit == '1' && cut <= m.width + 1; ++cut) {
-      if (cut >= 2 && cut + 2 <= pair.w && std::find(cuts.begin(), cuts.end(), cut) == cuts.end()) {
+    for (int width = m.width - 1; m.digit == digit && width <= m.width + 1; ++width) {
+      const int cut = slash_with_one ? width : pair.w - width;
+      if (width >= 2 && cut >= 2 && cut + 2 <= pair.w &&
+          std::find(cuts.begin(), cuts.end(), cut) == cuts.end()) {
         cuts.push_back(cut);
       }
     }
   }
   return std::any_of(cuts.begin(), cuts.end(), [&](int cut) {
-    return digit_of(columns_of(pair, 0, cut)) == '1' && is_slash(columns_of(pair, cut, pair.w));
+    const blob left = columns_of(pair, 0, cut), right = columns_of(pair, cut, pair.w);
+    return slash_with_one ? digit_of(left) == '1' && is_slash(right)
+                          : is_slash(left) && digit_of(right) == '3';
   });
 }
 
@@ -1304,6 +1330,43 @@ four_verdict first_four_against(PIX* gray, const ocr_line& line, double left_lim
   }
   if (four.extra <= 1) return four_verdict::plain;
   return sign_left(four.extra) ? four_verdict::minus : four_verdict::unknown;
+}
+
+bool minus_merged_into_a_four(PIX* gray, const ocr_line& line, double left_limit,
+                              const std::vector<glyph_mask>& page_glyphs) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty() || chars.front() != '4') return false;
+  const auto ink = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!ink) return false;
+  const blob& g = ink->glyphs.front();
+  // (The counter test does not tell at small sizes, where a 0's counter is a few pixels.)
+  if (!counter_is_a_fours(gray, ink->x0 + g.x, ink->y0 + g.y, g.w, g.h, ink->gh, true)) {
+    return false;
+  }
+  // The page's digits of its size, but the narrow 1 and 7 and the 4 itself: most of them of
+  // one width (to a pixel), in more than one line, as a face's figures are.
+  std::vector<int> widths;
+  std::vector<std::size_t> sources;
+  for (const glyph_mask& m : page_glyphs) {
+    if (m.digit == '1' || m.digit == '4' || m.digit == '7' || std::abs(m.height - g.h) > 1) {
+      continue;
+    }
+    widths.push_back(m.width);
+    if (std::find(sources.begin(), sources.end(), m.source) == sources.end()) {
+      sources.push_back(m.source);
+    }
+  }
+  if (widths.size() < 5 || sources.size() < 2) return false;
+  std::sort(widths.begin(), widths.end());
+  const int figure = widths[widths.size() / 2];
+  const auto of_figure = std::count_if(widths.begin(), widths.end(),
+                                       [&](int w) { return std::abs(w - figure) <= 1; });
+  if (3 * of_figure < 2 * static_cast<std::ptrdiff_t>(widths.size())) return false;
+  const int extra = g.w - figure;
+  // A minus sign's length more than a figure's width, all of it a flat stroke at mid-height.
+  const std::size_t run = flat_left_run(g, ink->glyph_top, ink->gh);
+  return extra >= std::max(3.0, 0.35 * ink->gh) && extra <= ink->gh &&
+         run + 1 >= static_cast<std::size_t>(extra);
 }
 
 bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limit,

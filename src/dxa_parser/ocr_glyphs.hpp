@@ -151,10 +151,11 @@ bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line);
 // unlike the page's 5s that show one, in two other lines or more at its size: a serif 3,
 // open there, that every reading took for a 5 (in some faces on every line of a page, so
 // that the page's glyphs named 5 vouch for the misreading). So is one nearer the page's 3s
-// (within 0.2 in two other lines) than any stemmed 5, by a margin. A small face's 5 whose
-// stem is short is like the page's other 5s, and is not taken for one. The page's 3s and 5s
-// are those of every short number and date line that stand as blobs of their own beside any
-// digits that touch (`page_glyphs` gives the sizes that tell those apart).
+// (within 0.2 in two other lines, or to a pixel in one) than any stemmed 5, by a margin. A
+// small face's 5 whose stem is short is like the page's other 5s, and is not taken for one.
+// The page's 3s and 5s are those of every short number and date line that stand as blobs of
+// their own beside any digits that touch (`page_glyphs` gives the sizes that tell those
+// apart).
 std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
                                                       const std::vector<std::size_t>& numbers,
                                                       const std::vector<glyph_mask>& page_glyphs);
@@ -179,11 +180,24 @@ std::size_t ones_in_ink(PIX* gray, const ocr_line& line);
 // page pass reads as 4s now and then names its 1s both ways. False for any other dispute.
 bool ones_against_their_names(PIX* gray, const ocr_line& line, const std::string& named);
 
+// Whether a 4 of a number line's text is, in its ink, one upright stem and nothing else at
+// mid-height: a 1 (a sans face whose 1s every reading took for 4s, "-2.1" read "-2.4").
+bool four_is_a_lone_stem(PIX* gray, const ocr_line& line);
+
 // Whether a short line's ink is "1/3" (the forearm row label, which the engine often reads
 // as "3" or "13"): three glyphs, the first and last closely matching the page's own 1s and
-// 3s (clearly nearer than any other digit's), between them a slash.
+// 3s (clearly nearer than any other digit's), between them a slash, which may touch either.
 bool ink_reads_one_third(PIX* gray, const ocr_line& line,
                          const std::vector<glyph_mask>& page_glyphs);
+
+// Whether a number line's first glyph, read as a 4, is a 4 with a minus sign merged into its
+// crossbar, where the page shows no 4 of its size to compare with: no counter reaching into
+// its lowest quarter as a 0's does (at 10 pixels or more), wider than the page's other
+// figures of its height (five glyphs or more, in two lines, two thirds of them of one width to
+// a pixel) by a minus sign's length, 0.35 of its height or more, all of it a flat stroke at
+// mid-height.
+bool minus_merged_into_a_four(PIX* gray, const ocr_line& line, double left_limit,
+                              const std::vector<glyph_mask>& page_glyphs);
 
 // Whether a number line's first glyph, read as a 4, is a 0 with a minus sign merged into its
 // left side: its right part closely matches the page's 0s (in two lines or more) and clearly

@@ -465,9 +465,11 @@ namespace {
 
 // The clean numbers with at least `min_decimals` decimals in line i's column: of like height,
 // a few rows above or below it, sharing most of its width.
-// `also`: other texts to count as numbers of the column.
+// `also`: other texts to count as numbers of the column; `rows`: how many of its heights away
+// they may be.
 std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std::size_t i,
-                                        int min_decimals, const regex* also = nullptr) {
+                                        int min_decimals, const regex* also = nullptr,
+                                        double rows = 10) {
   const ocr_line& c = lines[i];
   const double c_height = std::max(1.0, c.box[2].y - c.box[0].y);
   const double c_centre = (c.box[0].y + c.box[2].y) / 2;
@@ -485,7 +487,7 @@ std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std:
     const double h = std::max(c_height, n_height);
     if (std::min(c_height, n_height) < 0.7 * h) continue;
     const double dy = std::abs((n.box[0].y + n.box[2].y) / 2 - c_centre);
-    if (dy < 0.5 * h || dy > 10 * h) continue;
+    if (dy < 0.5 * h || dy > rows * h) continue;
     const double overlap = std::min(c.box[2].x, n.box[2].x) - std::max(c.box[0].x, n.box[0].x);
     if (overlap < 0.5 * std::min(c.box[2].x - c.box[0].x, n.box[2].x - n.box[0].x)) continue;
     out.push_back(k);
@@ -495,8 +497,8 @@ std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std:
 
 }  // namespace
 
-bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i) {
-  return column_numbers(lines, i, 0).size() >= 2;
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i, double rows) {
+  return column_numbers(lines, i, 0, nullptr, rows).size() >= 2;
 }
 
 bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -1113,8 +1115,11 @@ std::vector<std::size_t> doubtful_date_cells(
         (lines[i].confidence >= 0.95 || !unchecked || !unchecked(i))) {
       continue;
     }
+    // (A column whose other dates are all misread too is a date column still: a small serif
+    // face's slashes and 0s read as brackets and letters all down the trend.)
     const std::vector<std::size_t> column = date_column(lines, i);
-    if (std::any_of(column.begin(), column.end(),
+    if (column.size() >= 3 ||
+        std::any_of(column.begin(), column.end(),
                     [&](std::size_t k) { return k != i && is_full_date(trim(lines[k].text)); })) {
       out.push_back(i);
     }

@@ -75,9 +75,9 @@ struct misshapen_number {
 std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>& lines);
 
 // Whether line `i` sits in a column of numbers: at least two clean numbers (a chart tick's
-// mark aside: "0.8-"), of like height, a few rows above or below it, share most of its
-// width. A row label never does.
-bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i);
+// mark aside: "0.8-"), of like height, within `rows` of its heights above or below it, share
+// most of its width. A row label never does.
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i, double rows = 10);
 
 // The decimals that all of those neighbours (at least two) have; -1 when they are fewer or
 // disagree.

@@ -84,8 +84,10 @@ std::string repair_region_look_alikes(const std::string& text) {
 }  // namespace
 
 std::string repair_table_word(const std::string& text) {
-  // "2-Score", "2Z-Score'", "7 - score": the Z of a Z-score header, with stray marks after it.
-  static const regex z_score(R"(^(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core)[^\p{L}\p{N}]*$)");
+  // "2-Score", "2Z-Score'", "7 - score": the Z of a Z-score header, with stray marks after it
+  // (or a mark before it: "@2-score").
+  static const regex z_score(
+      R"(^[^\p{L}\p{N}\s-]?(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core)[^\p{L}\p{N}]*$)");
   if (const auto m = z_score.first(text)) {
     return "Z" + m->groups[1].value_or("-") + m->groups[2].value_or("S") + "core";
   }
@@ -311,8 +313,9 @@ bool looks_like_lettered_number(const std::string& text) {
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {
-  // (Its letter may be read as a speck: ". - Score".)
-  static const regex bare(R"(^(?:[^\sA-Za-z0-9]\s)?-?\s?[Ss]core$)");
+  // (Its letter may be read as a speck: ". - Score"; or the letter and its hyphen as other
+  // letters, "'FEscore". Which score it is comes from its neighbours alone.)
+  static const regex bare(R"(^(?:[^\sA-Za-z0-9]\s)?(?:[^\s0-9TZ]{1,3})?-?\s?[Ss]core$)");
   static const regex lettered(R"(\b([TZ])\s?-?\s?[Ss]core\b)");
   int changed = 0;
   for (ocr_line& line : lines) {

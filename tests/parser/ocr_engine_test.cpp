@@ -442,6 +442,16 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"scores_ones_named_fours", "Neck", "Z-Score", -1.9, true},
       {"scores_ones_named_fours", "Total", "Z-Score", -1.3, true},
       {"risk_digits_in_doubt_percent_lost", "Neck", "FRAXScore", 20.1, false},
+      {"one_third_slash_touching_three", "1/3", "T-Score", 0.0, true},
+      {"one_third_slash_touching_three", "1/3", "BMD", 0.692, true},
+      {"score_ones_read_as_fours", "L1-L4", "T-Score", -2.1, false},
+      {"trend_dates_all_misread", "Total", "PreviousScanDate", "2018-05-24", false},
+      {"score_header_letter_and_hyphen_misread", "L1-L4", "T-Score", 0.2, true},
+      {"change_minus_merged_no_fours", "GLOBAL", "RegionChanges", {{"trend: l1-l4", -1.5}},
+       true},
+      {"density_three_like_a_three_to_a_pixel", "1/3", "BMD", 0.613, false},
+      {"risk_point_lost_above_a_pointed_risk", "Neck", "FRAXScore", 13.2, true},
+      {"trend_date_word_inside_its_cell", "Total", "PreviousScanDate", "2017-11-29", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -456,6 +466,20 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       }
     }
     EXPECT_TRUE(row) << c.fixture << ": no row " << c.row << " in " << *result;
+  }
+}
+
+// A forearm page whose reference chart's top tick, 1.4, the page pass read as "L4": taken
+// for a lumbar label, it made the page a spine's, and the forearm's total stood for the
+// spine's. The page is the radius's.
+TEST_F(ocr_engine_test, a_charts_tick_read_as_a_lumbar_label_makes_no_spine_page) {
+  const auto result = process_dxa_lines(read("chart_tick_read_as_lumbar_label"), std::nullopt);
+  ASSERT_TRUE(result.has_value());
+  const auto items = nlohmann::json::parse(*result);
+  ASSERT_FALSE(items.empty()) << *result;
+  for (const auto& item : items) {
+    EXPECT_EQ(item.value("BodyPart", ""), "RADIUS") << item.dump();
+    EXPECT_EQ(item.value("BMD", nlohmann::json()), 0.617) << item.dump();
   }
 }
 

@@ -235,6 +235,54 @@ TEST(ocr_glyphs, a_4_in_doubt_is_measured_against_the_pages_own_4s) {
   }
 }
 
+TEST(ocr_glyphs, a_minus_merged_into_a_4_is_told_by_its_width_where_the_page_has_no_4) {
+  // Figures 6 x 10: a 4 drawn at `x` as its diagonal's foot, its stem and a crossbar at y 16
+  // from `bar_left`; a 0 as a ring.
+  auto four = [](int x, int bar_left) {
+    return std::vector<rect>{
+        {x + 4, 10, 1, 10}, {x, 12, 1, 4}, {bar_left, 16, x + 6 - bar_left, 1}};
+  };
+  auto zero = [](int x) {
+    return std::vector<rect>{{x, 10, 6, 1}, {x, 19, 6, 1}, {x, 10, 1, 10}, {x + 5, 10, 1, 10}};
+  };
+  // The page's other figures: "00" in two lines.
+  std::vector<glyph_mask> page;
+  for (std::size_t source : {1u, 2u}) {
+    pix_ptr ref = cell(join({zero(30), zero(40)}));
+    const std::vector<glyph_mask> some = glyphs_in_line(ref.get(), line("00", 29, 47), source);
+    page.insert(page.end(), some.begin(), some.end());
+  }
+  ASSERT_EQ(page.size(), 4u);
+  const std::vector<glyph_mask> five_figures = [&] {
+    std::vector<glyph_mask> out = page;
+    out.push_back(page.front());
+    return out;
+  }();
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::vector<glyph_mask> page;
+    bool want;
+  };
+  // A closed 4: its diagonal from the stem's top down to the bar, a tall counter above the
+  // bar (a 0's reaches into the glyph's lowest quarter).
+  std::vector<rect> closed = {{34, 10, 1, 10}, {25, 16, 11, 1}};
+  for (int y = 10; y < 16; ++y) closed.push_back({34 - (y - 10), y, 1, 1});
+  const std::vector<case_t> cases = {
+      {"a minus run into the bar", four(30, 25), five_figures, true},
+      {"a minus run into a closed 4's bar", closed, five_figures, true},
+      {"a plain 4", four(30, 30), five_figures, false},
+      {"a minus merged into a 0: its counter", join({{{19, 14, 6, 2}}, zero(25)}), five_figures,
+       false},
+      {"too few figures to know their width", four(30, 25), page, false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(minus_merged_into_a_four(pix.get(), line("4", 25, 36), 0, c.page), c.want)
+        << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_glyph_left_out_of_a_line_is_seen_left_of_its_box) {
   // The line "1-2" boxed from x 40: a 1 at 40, so what stands left of 40 is outside its text.
   const std::vector<rect> text = {{40, 10, 1, 10}, {43, 14, 2, 1}, {46, 10, 3, 10}};
@@ -518,7 +566,7 @@ TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_ste
   }
 }
 
-TEST(ocr_glyphs, a_one_the_page_glyph_names_call_a_four_is_told_by_its_stem) {
+TEST(ocr_glyphs, a_one_taken_for_a_four_is_told_by_its_stem) {
   const std::vector<rect> one = {{30, 10, 2, 10}, {28, 11, 2, 1}};  // a stem and its flag
   // A 4: its diagonal from the stem's top down to the bar, the bar at y 16, the stem.
   std::vector<rect> four = {{33, 10, 1, 10}, {28, 16, 7, 1}};
@@ -540,6 +588,16 @@ TEST(ocr_glyphs, a_one_the_page_glyph_names_call_a_four_is_told_by_its_stem) {
     pix_ptr pix = cell(c.ink);
     EXPECT_EQ(ones_against_their_names(pix.get(), line("1.8", 27, 42), c.named), c.want)
         << c.what;
+  }
+  // Every reading took the 1 for a 4 ("-2.1" read "-2.4"): its ink shows the 1.
+  const std::vector<case_t> read_as_four = {
+      {"a 1 read as a 4", join({one, {point}, digit_ring(37)}), "4.8", true},
+      {"a 4", join({four, {point}, digit_ring(37)}), "4.8", false},
+      {"no 4 read", join({one, {point}, digit_ring(37)}), "1.8", false},
+  };
+  for (const auto& c : read_as_four) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(four_is_a_lone_stem(pix.get(), line(c.named, 27, 42)), c.want) << c.what;
   }
 }
 
@@ -627,6 +685,9 @@ TEST(ocr_glyphs, a_one_third_label_read_short_is_told_by_its_ink) {
       {"1 touching the slash, 3", join({one(31), slash, three(40)}), true},
       {"a 4 and a 3", join({{{31, 10, 1, 7}, {31, 16, 6, 1}, {35, 10, 1, 10}}, three(40)}),
        false},
+      // The slash's top touches the 3 (the 1 read as "W").
+      {"1, slash touching the 3", join({one(28), slash, three(38)}), true},
+      {"1, a 7 touching the 3", join({one(28), seven, three(38)}), false},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);

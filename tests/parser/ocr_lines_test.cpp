@@ -534,6 +534,12 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
   // doubtful cell: nothing to vote against.
   const std::vector<ocr_line> unsure = {cell("9/2019", 10, 0, 0.04), cell("$/23/2026", 10, 1, 0.6)};
   EXPECT_TRUE(doubtful_date_cells(unsure).empty());
+  // Three of them are a column of dates all the same, each misread (a small serif face's 0s
+  // and slashes): left as read, the trend's next row would stand for the previous exam.
+  const std::vector<ocr_line> misread = {cell("Ow 10/2019", 10, 0, 0.51),
+                                         cell("OS/24/2018", 10, 1, 0.84),
+                                         cell("(3/20/2017", 10, 2, 0.47)};
+  EXPECT_EQ(doubtful_date_cells(misread), (std::vector<std::size_t>{0, 1, 2}));
   // Dates smashed into letters and digits ("0422019", "OSIY21I7" for 05/12/2017, "OLOA2020"
   // for 01/06/2020), each with its row's age to the right; a patient's ID above, in the same
   // column but with no number to its right, is none.

@@ -20,6 +20,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"2-score", "Z-score"},
       {"2Z-Score\u2019\u00A7", "Z-Score"},
       {"7 - Score", "Z - Score"},
+      {"@2-score", "Z-score"},
       // the T of a T-score header read as another upright
       {"\u2018Fscore", "T-score"},
       {"I - Score", "T - Score"},
@@ -224,6 +225,9 @@ TEST(ocr_words, a_score_header_that_lost_its_letter_is_named_by_the_other_one_on
       {{label_at(". - Score", 100, 50), label_at("Z - Score", 200, 50)}, "T-score"},
       // A letter is no speck.
       {{label_at("a - Score", 100, 50), label_at("Z - Score", 200, 50)}, "a - Score"},
+      // The letter and its hyphen read as other letters, glued to the word.
+      {{label_at("\u2018FEscore", 100, 50), label_at("Z-score", 200, 50)}, "T-score"},
+      {{label_at("\u2018FEscore", 100, 50), label_at("BMD", 200, 50)}, "\u2018FEscore"},
       // Both there, neither there, the other one on another row, or on the wrong side.
       {{label_at("- Score", 300, 50), label_at("T-score", 100, 50), label_at("Z-score", 200, 50)},
        "- Score"},
