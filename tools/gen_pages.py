@@ -317,7 +317,10 @@ def capture_box(cv, blocks, chosen, rng, st):
     while True:
         grown = False
         for run in cv.runs:
+            # A run spilling past the canvas can never fit the clamped box; clamp it too,
+            # or the growing never ends.
             rl, rt, rr, rb = run.box
+            rl, rt, rr, rb = max(0, rl), max(0, rt), min(W, rr), min(H, rb)
             inside = rl >= box[0] and rt >= box[1] and rr <= box[2] and rb <= box[3]
             touches = rl < box[2] and rr > box[0] and rt < box[3] and rb > box[1]
             if touches and not inside:

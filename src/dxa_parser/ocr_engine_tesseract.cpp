@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -504,10 +505,10 @@ class tesseract_engine final : public ocr_engine {
       // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
       // value rules would read it as 1. (A chart's axis too, its ticks rows apart, where no
       // other vertebra's label stands by: "L4" for its top tick's 1.4 would make a forearm
-      // page a spine's.)
+      // page a spine's. Its other ticks may be misread too, "L2-" below it.)
       if (lumbar_label_pattern().search(line.text) &&
           (in_number_column(lines, i) || follows_a_number(lines, i) ||
-           (in_number_column(lines, i, 16) && !among_lumbar_labels(lines, i)))) {
+           (in_number_column(lines, i, 16, true) && !among_lumbar_labels(lines, i)))) {
         give_up(line, "lumbar label in a number column");
       }
       // A line whose text a second reading or the ink confirmed is kept, however unsure the
@@ -612,11 +613,112 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "percentage below an unreadable one");
       }
     }
+    if (options_.reread_labels) reread_broken_titles(page, lines);
     sort_reading_order(lines);
     return lines;
   }
 
  private:
+  // A page that names no body part ("Neck", "Radius", "L1"...) is taken for a spine's by its
+  // "Total" row alone. A table's title in bold on a dark strip may come out of the page pass
+  // in pieces of a letter or two ("Ri", "t R", "1i" for "Right Radius"), and a forearm page
+  // is then reported as a spine's. On such a page each row of two pieces or more, side by
+  // side, is read again as one line; a reading that names a body part replaces them.
+  void reread_broken_titles(const prepared_page& page, std::vector<ocr_line>& lines) {
+    static const dxa::regex body_part(
+        R"((?i)\b(?:neck|radius|forearm|femur|hip|spine|axial|lumbar|L[1-5])\b)");
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const ocr_line& l) { return body_part.search(l.text); })) {
+      return;
+    }
+    const auto piece = [](const std::string& text) {
+      const std::string t(trim(text));
+      std::size_t ink = 0;
+      bool letter = false;
+      for (unsigned char c : t) {
+        ink += std::isspace(c) == 0;
+        letter = letter || std::isalpha(c) != 0;
+      }
+      return letter && ink <= 3;
+    };
+    const auto height = [](const ocr_line& l) { return std::max(1.0, l.box[2].y - l.box[0].y); };
+    std::vector<bool> used(lines.size(), false);
+    std::vector<std::vector<std::size_t>> rows;
+    std::vector<reread_job> jobs;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (used[i] || !piece(lines[i].text)) continue;
+      std::vector<std::size_t> row{i};
+      for (;;) {
+        const ocr_line& last = lines[row.back()];
+        const double h = height(last), cy = (last.box[0].y + last.box[2].y) / 2;
+        std::size_t next = lines.size();
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+          const ocr_line& n = lines[k];
+          const double gap = n.box[0].x - last.box[2].x;
+          if (used[k] || k == row.back() || !piece(n.text) || gap < -1 || gap > 1.5 * h ||
+              std::abs((n.box[0].y + n.box[2].y) / 2 - cy) > 0.4 * h ||
+              (next < lines.size() && n.box[0].x >= lines[next].box[0].x)) {
+            continue;
+          }
+          next = k;
+        }
+        if (next == lines.size() ||
+            std::find(row.begin(), row.end(), next) != row.end()) {
+          break;
+        }
+        row.push_back(next);
+      }
+      if (row.size() < 2) continue;
+      ocr_line whole = lines[row.front()];
+      for (std::size_t k : row) {
+        used[k] = true;
+        whole.box[0].y = std::min(whole.box[0].y, lines[k].box[0].y);
+        whole.box[2].x = std::max(whole.box[2].x, lines[k].box[2].x);
+        whole.box[2].y = std::max(whole.box[2].y, lines[k].box[2].y);
+      }
+      // (The pieces' boxes may miss the title's last letters: the crop runs on past them, up
+      // to the next word of its row.)
+      const double h = height(whole);
+      double right = whole.box[2].x + 3 * h;
+      for (const ocr_line& n : lines) {
+        if (n.box[0].x >= whole.box[2].x && n.box[0].y < whole.box[2].y &&
+            n.box[2].y > whole.box[0].y) {
+          right = std::min(right, n.box[0].x - 2);
+        }
+      }
+      whole.box[2].x = std::max(whole.box[2].x, right);
+      whole.box[1] = {whole.box[2].x, whole.box[0].y};
+      whole.box[3] = {whole.box[0].x, whole.box[2].y};
+      if (auto job = crop_job(page, whole, rows.size(), whole.box[0].x - 0.5 * h, false)) {
+        jobs.push_back(*job);
+        rows.push_back(std::move(row));
+      }
+    }
+    if (jobs.empty()) return;
+    std::vector<reread_result> results(jobs.size());
+    read_strip(page, jobs, results, 1.0, "strip_titles.png", false, false);
+    std::vector<std::size_t> dropped;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::string text(trim(results[r].text));
+      if (!results[r].found || !body_part.search(text)) continue;
+      ocr_line& first = lines[rows[r].front()];
+      note_decision(("a title in pieces read again: '" + text + "'").c_str(), first.text,
+                    first.box[0].x, first.box[0].y);
+      first.text = text;
+      first.confidence = std::max(results[r].confidence, 0.1);
+      for (std::size_t k : rows[r]) {
+        first.box[0].y = std::min(first.box[0].y, lines[k].box[0].y);
+        first.box[2].x = std::max(first.box[2].x, lines[k].box[2].x);
+        first.box[2].y = std::max(first.box[2].y, lines[k].box[2].y);
+      }
+      first.box[1] = {first.box[2].x, first.box[0].y};
+      first.box[3] = {first.box[0].x, first.box[2].y};
+      dropped.insert(dropped.end(), rows[r].begin() + 1, rows[r].end());
+    }
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (std::size_t k : dropped) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+
   // Both readings lost a point or a digit where the column's other cells agree on their
   // decimals. Such a cell is read again at two larger scales; a reading with the column's
   // shape replaces it, else it is unreadable rather than silently wrong. A percentage left
@@ -1483,6 +1585,72 @@ class tesseract_engine final : public ocr_engine {
     return key;
   }
 
+  // Copies of one date read two ways: a header's date that no date of the page's date
+  // columns is, where one of them is that date but for one digit that a serif face's glyphs
+  // confuse (3 and 5, 5 and 9, 6 and 8). The trend table lists the exam itself, and the page
+  // pass may read a 3 as a 5 in one copy only, surely ("Measured: 09-05-2016" above the row
+  // "09-03-2016"); the previous exam's date would then be the exam's own. (A header's other
+  // date, "Analyzed:", may be another day: each copy's own readings are heard below.) The
+  // groups of such copies, indexes into `date_words`: the header's date, the column's, and
+  // every other copy read as either.
+  static std::vector<std::vector<std::size_t>> dates_read_two_ways(
+      const std::vector<ocr_line>& lines, const std::vector<ocr_word>& date_words) {
+    struct copy {
+      std::size_t word;
+      std::string key;
+      bool in_column;
+    };
+    std::vector<copy> copies;
+    for (std::size_t k = 0; k < date_words.size(); ++k) {
+      const ocr_word& w = date_words[k];
+      const std::size_t i = line_of_word(lines, w);
+      const std::string key = date_key(w.text);
+      if (key.empty() || i >= lines.size() ||
+          token_at(lines[i].text, w.text) == std::string::npos) {
+        continue;
+      }
+      const bool in_column = trim(lines[i].text) == w.text && date_column(lines, i).size() >= 2;
+      copies.push_back({k, key, in_column});
+    }
+    const auto partners_apart = [](const std::string& a, const std::string& b) {
+      if (a.size() != b.size()) return false;
+      std::size_t differ = 0, at = 0;
+      for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k] != b[k]) ++differ, at = k;
+      }
+      if (differ != 1) return false;
+      const std::string pair{std::min(a[at], b[at]), std::max(a[at], b[at])};
+      return pair == "35" || pair == "59" || pair == "68";
+    };
+    std::vector<std::vector<std::size_t>> groups;
+    for (const copy& h : copies) {
+      if (h.in_column || std::any_of(copies.begin(), copies.end(), [&](const copy& c) {
+            return c.in_column && c.key == h.key;
+          })) {
+        continue;
+      }
+      std::vector<std::string> near;
+      for (const copy& c : copies) {
+        if (c.in_column && partners_apart(c.key, h.key) &&
+            std::find(near.begin(), near.end(), c.key) == near.end()) {
+          near.push_back(c.key);
+        }
+      }
+      if (near.size() != 1) continue;  // (two such dates: no telling which it would be)
+      std::vector<std::size_t> group;
+      for (const copy& c : copies) {
+        if (c.key == h.key || c.key == near[0]) group.push_back(c.word);
+      }
+      // (Two header dates may each be one digit from the column's: one group for both.)
+      if (std::none_of(groups.begin(), groups.end(), [&](const auto& g) {
+            return std::find(g.begin(), g.end(), h.word) != g.end();
+          })) {
+        groups.push_back(std::move(group));
+      }
+    }
+    return groups;
+  }
+
   // A date cell of a column of dates that the page pass doubted or read as no whole date is
   // read again alone: binarised with digits and separators only, and grey with the whole
   // model; binarised larger too where those two do not settle it. The readings and the page
@@ -1509,13 +1677,34 @@ class tesseract_engine final : public ocr_engine {
       header_cell[i] = true;
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
     }
+    // Copies of one date read two ways are all read again, however sure, and vote together.
+    const std::vector<std::vector<std::size_t>> read_two_ways =
+        dates_read_two_ways(page_lines, date_words);
+    std::vector<int> two_ways_group(date_words.size(), -1);  // of each date word
+    for (std::size_t g = 0; g < read_two_ways.size(); ++g) {
+      for (std::size_t k : read_two_ways[g]) two_ways_group[k] = static_cast<int>(g);
+    }
+    std::vector<int> group_of(lines.size(), -1);  // of each cell, and header word below
+    // (A copy in doubt of its own is voted on alone as well, where its copies win no vote.)
+    std::vector<bool> own_doubt(lines.size(), false);
+    for (std::size_t i : doubtful) own_doubt[i] = true;
+    for (std::size_t k = 0; k < date_words.size(); ++k) {
+      const std::size_t i = line_of_word(page_lines, date_words[k]);
+      if (two_ways_group[k] < 0 || trim(page_lines[i].text) != date_words[k].text) continue;
+      group_of[i] = two_ways_group[k];
+      if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
+    }
     std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
-    for (const ocr_word& w : date_words) {
+    for (std::size_t k = 0; k < date_words.size(); ++k) {
+      const ocr_word& w = date_words[k];
       const std::size_t i = line_of_word(page_lines, w);
-      if (w.confidence >= 75 || i >= page_lines.size() || trim(page_lines[i].text) == w.text ||
+      if ((w.confidence >= 75 && two_ways_group[k] < 0) || i >= page_lines.size() ||
+          trim(page_lines[i].text) == w.text ||
           token_at(page_lines[i].text, w.text) == std::string::npos) {
         continue;
       }
+      group_of.push_back(two_ways_group[k]);
+      own_doubt.push_back(w.confidence < 75);
       doubtful.push_back(lines.size());
       hosts.emplace_back(i, w.text);
       lines.push_back(ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
@@ -1608,7 +1797,8 @@ class tesseract_engine final : public ocr_engine {
     std::vector<std::size_t> undecided_of;
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       const auto votes = tally(k);
-      if (votes.size() == 1 && votes[0].second >= 2) {
+      const std::size_t i = jobs[k].line;
+      if (votes.size() == 1 && votes[0].second >= 2 && (group_of[i] < 0 || own_doubt[i])) {
         stand(k, votes[0].first);
       } else {
         undecided.push_back(jobs[k]);
@@ -1628,6 +1818,8 @@ class tesseract_engine final : public ocr_engine {
       note_decision(("date vote: reread '" + readings[k][1] + "' larger '" + readings[k][2] +
                      "' grey '" + readings[k][3] + "'").c_str(),
                     line.text, line.box[0].x, line.box[0].y);
+      // (Voted on with its copies, below.)
+      if (group_of[jobs[k].line] >= 0 && !own_doubt[jobs[k].line]) continue;
       // The date with most votes stands when it has two and no other as many, or when it is
       // the page pass's and no reading reads another (in a column, whose other dates the
       // page pass read surely; a header's date that no reading confirms is not to be trusted).
@@ -1683,6 +1875,78 @@ class tesseract_engine final : public ocr_engine {
         stand(k, votes[0].first);
       } else {
         lost.push_back(jobs[k].line);
+      }
+    }
+    // Copies of one date: the re-reads of every copy vote, and a date stands for them all
+    // with three votes or more and more than twice any other's, where the page pass read no
+    // other date more often among the copies. Else they stay as read: the re-reads may read
+    // a serif 3 as a 5 in every copy too, and the page pass read the copies the extraction
+    // takes rightly as often as not. A copy whose every reading reads it alike keeps it
+    // (another day's date, or a misreading that no vote can mend).
+    for (std::size_t g = 0; g < read_two_ways.size(); ++g) {
+      std::vector<std::size_t> members;  // their jobs
+      std::vector<std::pair<std::string, int>> votes, page_votes;
+      const auto vote = [](std::vector<std::pair<std::string, int>>& to, const std::string& r) {
+        const std::string key = date_key(r);
+        if (key.empty()) return;
+        auto it = std::find_if(to.begin(), to.end(), [&](const auto& v) { return v.first == key; });
+        if (it == to.end()) {
+          to.emplace_back(key, 1);
+        } else {
+          ++it->second;
+        }
+      };
+      for (std::size_t k = 0; k < jobs.size(); ++k) {
+        if (group_of[jobs[k].line] != static_cast<int>(g)) continue;
+        members.push_back(k);
+        vote(page_votes, readings[k][0]);
+        for (std::size_t r = 1; r < readings[k].size(); ++r) vote(votes, readings[k][r]);
+      }
+      if (members.empty() || votes.empty()) continue;
+      const auto most_first = [](const auto& a, const auto& b) { return a.second > b.second; };
+      std::stable_sort(votes.begin(), votes.end(), most_first);
+      const std::string& key = votes[0].first;
+      int page_for = 0, page_against = 0;
+      for (const auto& [k, n] : page_votes) {
+        if (k == key) {
+          page_for = n;
+        } else {
+          page_against = std::max(page_against, n);
+        }
+      }
+      const bool won = votes[0].second >= 3 &&
+                       (votes.size() == 1 || votes[0].second > 2 * votes[1].second) &&
+                       page_against <= page_for;
+      // (Each copy takes a reading of its own where one reads the date: copies may part their
+      // digits with other marks.)
+      const auto reading_of = [&](std::size_t k) {
+        for (const std::string& r : readings[k]) {
+          if (date_key(r) == key) return r;
+        }
+        return std::string();
+      };
+      std::string winner;
+      for (std::size_t k : members) {
+        if (winner.empty()) winner = reading_of(k);
+      }
+      for (std::size_t k : members) {
+        ocr_line& line = lines[jobs[k].line];
+        const std::string own = date_key(readings[k][0]);
+        if (own == key || std::all_of(readings[k].begin() + 1, readings[k].end(),
+                                      [&](const std::string& r) { return date_key(r) == own; })) {
+          continue;
+        }
+        if (!won) {
+          note_decision("copies of one date read two ways, no vote won", line.text,
+                        line.box[0].x, line.box[0].y);
+          continue;
+        }
+        note_decision(("copies of one date: '" + winner + "'").c_str(), line.text, line.box[0].x,
+                      line.box[0].y);
+        lost.erase(std::remove(lost.begin(), lost.end(), jobs[k].line), lost.end());
+        const std::string own_reading = reading_of(k);
+        line.text = own_reading.empty() ? winner : own_reading;
+        line.confidence = std::max(line.confidence, 0.1);
       }
     }
     for (std::size_t i : lost) {

@@ -497,8 +497,10 @@ std::vector<std::size_t> column_numbers(const std::vector<ocr_line>& lines, std:
 
 }  // namespace
 
-bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i, double rows) {
-  return column_numbers(lines, i, 0, nullptr, rows).size() >= 2;
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i, double rows,
+                      bool ticks) {
+  static const regex tick(R"(^\S{1,4} ?-$)");
+  return column_numbers(lines, i, 0, ticks ? &tick : nullptr, rows).size() >= 2;
 }
 
 bool is_stray_percent(const std::vector<ocr_line>& lines, std::size_t i) {

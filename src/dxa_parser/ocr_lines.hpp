@@ -77,7 +77,10 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
 // Whether line `i` sits in a column of numbers: at least two clean numbers (a chart tick's
 // mark aside: "0.8-"), of like height, within `rows` of its heights above or below it, share
 // most of its width. A row label never does.
-bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i, double rows = 10);
+// `ticks`: a chart axis's misread tick labels count too, each a short text ending in its
+// tick mark ("L2-", "Ub -").
+bool in_number_column(const std::vector<ocr_line>& lines, std::size_t i, double rows = 10,
+                      bool ticks = false);
 
 // The decimals that all of those neighbours (at least two) have; -1 when they are fewer or
 // disagree.

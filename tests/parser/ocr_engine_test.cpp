@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/regex.hpp"
@@ -362,7 +363,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // and a sans face's Z-scores "-1.9" and "-1.3" whose 1s the page's glyph names call 4s, the
 // page pass reading some 1s as 4s elsewhere (their ink a lone stem; none, once). And a major
 // fracture risk "20.1%" read "20.1", its "%" lost, whose digits the page's glyphs put in
-// doubt: left unreadable, it let the hip's "5.0%" below stand for it.
+// doubt: left unreadable, it let the hip's "5.0%" below stand for it. And a serif face's
+// exam date whose flat-topped 3 the page pass read as a 5 in the header alone, surely
+// ("Measured: 09-05-2016", "Scan Date: 09/05/2018"), the trend's own row "09-03-2016" read
+// right: the exam's date was wrong, and the previous exam's was the exam's own.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -452,6 +456,11 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"density_three_like_a_three_to_a_pixel", "1/3", "BMD", 0.613, false},
       {"risk_point_lost_above_a_pointed_risk", "Neck", "FRAXScore", 13.2, true},
       {"trend_date_word_inside_its_cell", "Total", "PreviousScanDate", "2017-11-29", false},
+      {"header_date_three_as_five_above_its_row", "Total Right", "ScanDate", "2016-09-03", false},
+      {"header_date_three_as_five_above_its_row", "Total Right", "PreviousScanDate", "2016-04-16",
+       false},
+      {"scan_date_three_as_five_in_the_trend", "Total", "ScanDate", "2018-09-03", false},
+      {"scan_date_three_as_five_in_the_trend", "Total", "PreviousScanDate", "2017-02-07", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -469,17 +478,27 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   }
 }
 
-// A forearm page whose reference chart's top tick, 1.4, the page pass read as "L4": taken
-// for a lumbar label, it made the page a spine's, and the forearm's total stood for the
-// spine's. The page is the radius's.
-TEST_F(ocr_engine_test, a_charts_tick_read_as_a_lumbar_label_makes_no_spine_page) {
-  const auto result = process_dxa_lines(read("chart_tick_read_as_lumbar_label"), std::nullopt);
-  ASSERT_TRUE(result.has_value());
-  const auto items = nlohmann::json::parse(*result);
-  ASSERT_FALSE(items.empty()) << *result;
-  for (const auto& item : items) {
-    EXPECT_EQ(item.value("BodyPart", ""), "RADIUS") << item.dump();
-    EXPECT_EQ(item.value("BMD", nlohmann::json()), 0.617) << item.dump();
+// Forearm pages taken for a spine's, the forearm's total standing for the spine's: two whose
+// reference chart's top tick, 1.4, the page pass read as "L4", a lumbar label (on the second
+// the ticks below it are misread too: "L2-", "L.u-", "Ub -"); and one whose table title,
+// "Right Radius" in bold on a dark strip, the page pass read in pieces ("Ri", "t R", "1i"),
+// so that the page named no body part and its "Total" row made it a spine's. Each page is
+// the radius's.
+TEST_F(ocr_engine_test, a_forearm_page_is_never_taken_for_a_spines) {
+  const std::pair<const char*, double> pages[] = {
+      {"chart_tick_read_as_lumbar_label", 0.617},
+      {"chart_ticks_misread_around_a_lumbar_label", 0.464},
+      {"forearm_title_read_in_pieces", 0.544},
+  };
+  for (const auto& [fixture, bmd] : pages) {
+    const auto result = process_dxa_lines(read(fixture), std::nullopt);
+    ASSERT_TRUE(result.has_value()) << fixture;
+    const auto items = nlohmann::json::parse(*result);
+    ASSERT_FALSE(items.empty()) << fixture << ": " << *result;
+    for (const auto& item : items) {
+      EXPECT_EQ(item.value("BodyPart", ""), "RADIUS") << fixture << ": " << item.dump();
+      EXPECT_EQ(item.value("BMD", nlohmann::json()), bmd) << fixture << ": " << item.dump();
+    }
   }
 }
 
