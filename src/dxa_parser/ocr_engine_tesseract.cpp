@@ -410,6 +410,7 @@ class tesseract_engine final : public ocr_engine {
     pix_ptr rgb = pix_from_rgb(img);
     std::lock_guard lock(mutex_);
     given_up_percents_.clear();
+    eights_read_as_sixes_ = false;
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
     if (options_.check_glyphs) drop_image_noise(page, words);
@@ -1095,6 +1096,11 @@ class tesseract_engine final : public ocr_engine {
         // (The page's 3s and 5s may be too like each other to tell, where the page pass reads
         // its 3s as 5s everywhere; a 3 still lacks a 5's stem.)
         const std::string split{page_digits[k], second_digits[k]};
+        const std::string third_digits = digits_of(third[d].text);
+        if (split == "68" && third_digits.size() == second_digits.size() &&
+            third_digits[k] == '8') {
+          eights_read_as_sixes_ = true;
+        }
         if (!by_ink && (split == "35" || split == "53") &&
             three_by_the_pages_fives(page.native.get(), lines, disputed[d].line, as_read, k,
                                      *glyphs)) {
@@ -1677,6 +1683,21 @@ class tesseract_engine final : public ocr_engine {
       header_cell[i] = true;
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
     }
+    // Where the page pass read a number's 8 as a 6, its column dates with a 6 are read again
+    // however sure, and stand only as a vote has them ("06-28-2021" for 08-28-2021, its row's
+    // age "86.5" read "66.5").
+    std::vector<bool> six_in_doubt(lines.size(), false);
+    if (eights_read_as_sixes_) {
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string t(trim(lines[i].text));
+        if (!is_full_date(t) || t.find('6') == std::string::npos ||
+            date_column(lines, i).size() < 2) {
+          continue;
+        }
+        six_in_doubt[i] = true;
+        if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
+      }
+    }
     // Copies of one date read two ways are all read again, however sure, and vote together.
     const std::vector<std::vector<std::size_t>> read_two_ways =
         dates_read_two_ways(page_lines, date_words);
@@ -1745,7 +1766,8 @@ class tesseract_engine final : public ocr_engine {
     std::vector<bool> sure(jobs.size(), false);
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       const ocr_line& line = lines[jobs[k].line];
-      sure[k] = is_full_date(trim(line.text)) && line.confidence >= 0.8;
+      sure[k] = is_full_date(trim(line.text)) && line.confidence >= 0.8 &&
+                !(jobs[k].line < six_in_doubt.size() && six_in_doubt[jobs[k].line]);
     }
     // A month or day of 32 or more led by an 8, a 9 or a 6 ("89/30/2023") is a slashed 0
     // misread: no date has it, and only the 0 makes one.
@@ -1842,9 +1864,19 @@ class tesseract_engine final : public ocr_engine {
                                           const std::string key = date_key(r);
                                           return !key.empty() && key != votes[0].first;
                                         });
+      // The binarised readings take a serif 5 for a 9, never the other way round: a date whose
+      // 9 another reading reads as a 5 stands only where the page pass and the grey reading
+      // both read the 9 (on a dark page the page pass may take the 5 for a 9 as well).
+      const std::size_t five_at =
+          votes.size() >= 2 ? one_digit_apart(votes[0].first, votes[1].first) : std::string::npos;
+      const bool nine_unbacked =
+          five_at != std::string::npos && votes[0].first[five_at] == '9' &&
+          votes[1].first[five_at] == '5' &&
+          !(date_key(readings[k][0]) == votes[0].first &&
+            date_key(readings[k][3]) == votes[0].first);
       const bool majority = !votes.empty() && votes[0].second >= 2 && !digit_lost &&
                             (votes.size() == 1 || votes[1].second < votes[0].second) &&
-                            !(header && reread_dissents);
+                            !(header && reread_dissents) && !nine_unbacked;
       // The two binarised readings take a serif 5 for a 9, as the whitelisted readings of
       // numbers do (never the other way round): where the page pass and the grey reading
       // read the 5, two against two, theirs stands in a column.
@@ -1865,7 +1897,7 @@ class tesseract_engine final : public ocr_engine {
         return 0;
       };
       const bool sure_stands =
-          sure[k] && !header && !page_key.empty() &&
+          sure[k] && !header && !page_key.empty() && !nine_unbacked &&
           std::none_of(votes.begin(), votes.end(), [&](const auto& v) {
             return v.first != page_key && v.second > votes_for(page_key);
           });
@@ -1971,8 +2003,9 @@ class tesseract_engine final : public ocr_engine {
   // The forearm row label "1/3" that the engine read short or merged ("3", "13", "43"): its ink
   // tells, measured against the page's own 1s and 3s.
   void read_one_third_labels(PIX* gray, std::vector<ocr_line>& lines) {
-    // ("W/3": a small sans 1 read as a letter, the slash touching the 3.)
-    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|[^\d\s]/3|18|43)$)");
+    // ("W/3": a small sans 1 read as a letter, the slash touching the 3; "U3": the 1 and the
+    // slash read as one letter.)
+    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|[^\d\s]/3|[A-Z]3|18|43)$)");
     std::optional<std::vector<glyph_mask>> glyphs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].text == "1/3" || !short_third.search(lines[i].text)) continue;
@@ -2052,6 +2085,9 @@ class tesseract_engine final : public ocr_engine {
   ocr_options options_;
   std::mutex mutex_;  // one TessBaseAPI is not safe for overlapping calls
   std::vector<std::array<ocr_point, 4>> given_up_percents_;  // boxes, this recognition's
+  // Whether a number's vote showed the page pass reading an 8 as a 6 (both whitelisted
+  // readings reading the 8): its sure dates with a 6 are then in doubt too.
+  bool eights_read_as_sixes_ = false;
   tesseract::TessBaseAPI api_;
 };
 

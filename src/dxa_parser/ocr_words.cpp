@@ -170,6 +170,15 @@ std::string repair_table_word(const std::string& text) {
         return m.groups[1].value_or("") + " " + m.groups[2].value_or("");
       });
   if (spaced != text) return repair_table_word(spaced);
+  // "Age-Matched Z2-score": a Z-score header inside a longer heading, a 2 read beside its Z.
+  static const regex z_score_in_heading(
+      R"((?<![\p{L}\p{N}])(?:Z2|2Z)(\s?-\s?[Ss]core)(?![\p{L}\p{N}]))");
+  if (z_score_in_heading.search(text)) {
+    return repair_table_word(replace_matches(
+        text, z_score_in_heading, [](const regex_match& m) -> std::optional<std::string> {
+          return "Z" + m.groups[1].value_or("-Score");
+        }));
+  }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
   // inside a longer heading or alone ("‘T-scare", "T-Secare"; "T - Xore", its S and c read
   // as one).

@@ -366,7 +366,12 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // doubt: left unreadable, it let the hip's "5.0%" below stand for it. And a serif face's
 // exam date whose flat-topped 3 the page pass read as a 5 in the header alone, surely
 // ("Measured: 09-05-2016", "Scan Date: 09/05/2018"), the trend's own row "09-03-2016" read
-// right: the exam's date was wrong, and the previous exam's was the exam's own.
+// right: the exam's date was wrong, and the previous exam's was the exam's own. And a
+// trend date "5/15/2019" on a dark page whose 5 the page pass and both binarised readings
+// took for a 9, the grey reading alone reading the 5 (2019-09-15 for the previous exam).
+// And a forearm's "1/3" read "U3", its 1 and slash one letter (no row). And a trend date
+// "08-28-2021" read "06-28-2021" at 0.92, its row's age "86.5" read "66.5" by the page pass
+// alone (2021-06-28 for the previous exam).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -461,6 +466,11 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        false},
       {"scan_date_three_as_five_in_the_trend", "Total", "ScanDate", "2018-09-03", false},
       {"scan_date_three_as_five_in_the_trend", "Total", "PreviousScanDate", "2017-02-07", false},
+      {"trend_date_five_as_nine_on_a_dark_page", "Total", "PreviousScanDate", "2019-05-15", false},
+      {"trend_date_five_as_nine_on_a_dark_page", "Neck", "ScanDate", "2022-04-17", true},
+      {"one_third_read_as_a_letter_and_three", "1/3", "BMD", 0.641, true},
+      {"trend_date_eight_as_six_beside_an_age_misread", "L1-L4", "PreviousScanDate",
+       "2021-08-28", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

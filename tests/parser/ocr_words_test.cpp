@@ -21,6 +21,8 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"2Z-Score\u2019\u00A7", "Z-Score"},
       {"7 - Score", "Z - Score"},
       {"@2-score", "Z-score"},
+      {"Age-Matched Z2-score", "Age-Matched Z-score"},
+      {"Age-Matched 2Z - Score", "Age-Matched Z - Score"},
       // the T of a T-score header read as another upright
       {"\u2018Fscore", "T-score"},
       {"I - Score", "T - Score"},
@@ -121,6 +123,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"L1-L4", "L1-L4"},
       {"Z-score", "Z-score"},
       {"2-Scores", "2-Scores"},
+      {"AZ2-score", "AZ2-score"},
       {"Neck Left", "Neck Left"},
       {"1/3", "1/3"},
       {"12/08/1936", "12/08/1936"},
