@@ -643,6 +643,16 @@ class tesseract_engine final : public ocr_engine {
       return letter && ink <= 3;
     };
     const auto height = [](const ocr_line& l) { return std::max(1.0, l.box[2].y - l.box[0].y); };
+    // Grows `into`'s box over the row's pieces' boxes.
+    const auto span = [&](ocr_line& into, const std::vector<std::size_t>& row) {
+      for (std::size_t k : row) {
+        into.box[0].y = std::min(into.box[0].y, lines[k].box[0].y);
+        into.box[2].x = std::max(into.box[2].x, lines[k].box[2].x);
+        into.box[2].y = std::max(into.box[2].y, lines[k].box[2].y);
+      }
+      into.box[1] = {into.box[2].x, into.box[0].y};
+      into.box[3] = {into.box[0].x, into.box[2].y};
+    };
     std::vector<bool> used(lines.size(), false);
     std::vector<std::vector<std::size_t>> rows;
     std::vector<reread_job> jobs;
@@ -671,12 +681,8 @@ class tesseract_engine final : public ocr_engine {
       }
       if (row.size() < 2) continue;
       ocr_line whole = lines[row.front()];
-      for (std::size_t k : row) {
-        used[k] = true;
-        whole.box[0].y = std::min(whole.box[0].y, lines[k].box[0].y);
-        whole.box[2].x = std::max(whole.box[2].x, lines[k].box[2].x);
-        whole.box[2].y = std::max(whole.box[2].y, lines[k].box[2].y);
-      }
+      for (std::size_t k : row) used[k] = true;
+      span(whole, row);
       // (The pieces' boxes may miss the title's last letters: the crop runs on past them, up
       // to the next word of its row.)
       const double h = height(whole);
@@ -707,13 +713,7 @@ class tesseract_engine final : public ocr_engine {
                     first.box[0].x, first.box[0].y);
       first.text = text;
       first.confidence = std::max(results[r].confidence, 0.1);
-      for (std::size_t k : rows[r]) {
-        first.box[0].y = std::min(first.box[0].y, lines[k].box[0].y);
-        first.box[2].x = std::max(first.box[2].x, lines[k].box[2].x);
-        first.box[2].y = std::max(first.box[2].y, lines[k].box[2].y);
-      }
-      first.box[1] = {first.box[2].x, first.box[0].y};
-      first.box[3] = {first.box[0].x, first.box[2].y};
+      span(first, rows[r]);
       dropped.insert(dropped.end(), rows[r].begin() + 1, rows[r].end());
     }
     std::sort(dropped.rbegin(), dropped.rend());
@@ -1619,12 +1619,8 @@ class tesseract_engine final : public ocr_engine {
       copies.push_back({k, key, in_column});
     }
     const auto partners_apart = [](const std::string& a, const std::string& b) {
-      if (a.size() != b.size()) return false;
-      std::size_t differ = 0, at = 0;
-      for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k] != b[k]) ++differ, at = k;
-      }
-      if (differ != 1) return false;
+      const std::size_t at = one_digit_apart(a, b);
+      if (at == std::string::npos) return false;
       const std::string pair{std::min(a[at], b[at]), std::max(a[at], b[at])};
       return pair == "35" || pair == "59" || pair == "68";
     };
