@@ -770,7 +770,12 @@ class tesseract_engine final : public ocr_engine {
         if (fixed[cell_of[k]] || !results[k].found) continue;
         if (number_decimals(results[k].text, &percent) == m.decimals && percent == m.percent &&
             starts_with_minus(results[k].text) == starts_with_minus(lines[m.line].text) &&
-            (!m.point_lost || digits_of(results[k].text) == digits_of(lines[m.line].text))) {
+            (!m.point_lost || digits_of(results[k].text) == digits_of(lines[m.line].text)) &&
+            // (A made-up digit is the last: the reading is the text without it. Another
+            // reading, "-0.5" for "-0.35", is a 3 misread again.)
+            (!m.digit_made_up ||
+             digits_of(results[k].text) + digits_of(lines[m.line].text).back() ==
+                 digits_of(lines[m.line].text))) {
           take(results[k], lines[m.line]);
           lines[m.line].confidence = std::max(lines[m.line].confidence, 0.1);
           fixed[cell_of[k]] = true;
@@ -898,7 +903,22 @@ class tesseract_engine final : public ocr_engine {
             continue;
           }
         }
-        if (r.found && r.confidence > line.confidence) {
+        // A whole date the page pass read is the label re-read's to mend only as the page
+        // pass misreads dates: a serif 3 read as a 5 ("5/23/2025" for 5/23/2023), or two
+        // touching 1s read as one ("1/29/2017"). Binarised, the re-read makes other digits
+        // too, surely: an Inter 5 a 9 ("9/15/2022" for 5/15/2022), a serif 5 a 2, or no date
+        // at all ("S/6' 20122"). The dates' own readings vote on it below.
+        bool date_kept = false;
+        if (const std::string page_date(trim(line.text)); is_full_date(page_date)) {
+          const std::string read_date(trim(r.text));
+          const std::string page_digits = digits_of(page_date), read_digits = digits_of(read_date);
+          const std::size_t apart = one_digit_apart(page_digits, read_digits);
+          date_kept = !is_full_date(read_date) ||
+                      (read_digits != page_digits && !one_digit_more(read_digits, page_digits) &&
+                       !(apart != std::string::npos && page_digits[apart] == '5' &&
+                         read_digits[apart] == '3'));
+        }
+        if (r.found && r.confidence > line.confidence && !date_kept) {
           // "11" for 1.1, taken for a lumbar label, re-read "1]" or "-ll": 1s the ink may
           // show. (Its minus sign too, which the page pass may have lost: a re-read's that the
           // ink does not show leaves the sign in doubt.)
@@ -973,8 +993,18 @@ class tesseract_engine final : public ocr_engine {
         // decide.
         // Nor of a number in a column of them that the page pass barely saw: dropped, it would
         // leave its row to take the neighbouring row's value.
+        // Nor of one the page pass read with a stray mark among its digits ("1:1" for -1.1,
+        // its sign lost too), which the value rules would make a number of.
+        static const dxa::regex mark_among_digits(R"([0-9][:;,'\x{00B7}][0-9])");
+        // Nor where an unsure second reading shows a point the page pass read as a digit
+        // ("-1.3" for "123"): the page pass is in doubt too.
+        const bool point_as_digit = r.found && is_number(r.text) && is_number(line.text) &&
+                                    r.text.find('.') != std::string::npos &&
+                                    line.text.find('.') == std::string::npos &&
+                                    one_digit_more(digits_of(line.text), digits_of(r.text));
         if (lettered || (line.confidence < 0.1 && is_number(line.text) &&
-                         in_number_column(lines, job.line))) {
+                         in_number_column(lines, job.line)) ||
+            (!is_number(line.text) && mark_among_digits.search(line.text)) || point_as_digit) {
           disputed.push_back(job);
           disputed_of.push_back(k);
           continue;
@@ -1275,6 +1305,13 @@ class tesseract_engine final : public ocr_engine {
       } else {
         give_up(line, "readings disagree");
       }
+      // A minus sign that a further reading shows and the reading taken lacks ("1.1", the
+      // grey reading "-11"): only the ink can settle it, below.
+      if (line.text != unreadable_text && !starts_with_minus(line.text) &&
+          ((third[d].found && starts_with_minus(third[d].text)) ||
+           (fourth[d].found && starts_with_minus(fourth[d].text)))) {
+        notes[disputed[d].line].sign_disputed = true;
+      }
     }
   }
 
@@ -1564,9 +1601,9 @@ class tesseract_engine final : public ocr_engine {
       if (fixed.find('?') == std::string::npos) {
         lines[i].text.replace(at, w.text.size(), fixed);
       } else if (trim(lines[i].text) == w.text) {
-        // A digit in doubt: a column's dates go together, as the previous exam's date would
-        // come from the next row (or the scan date from the one before).
-        for (std::size_t k : date_column(lines, i)) leave_unreadable(lines[k]);
+        // A digit in doubt: a column's dates mostly go together, as the previous exam's date
+        // would come from the next row (or the scan date from the one before).
+        for (std::size_t k : dates_lost_with(lines, i)) leave_unreadable(lines[k]);
       } else {
         lines[i].text.replace(at, w.text.size(), unreadable_text);  // a header's date alone
       }
@@ -1978,9 +2015,10 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     for (std::size_t i : lost) {
-      // (A header's date stands alone; a column's dates go together.)
+      // (A header's date stands alone; a column's dates mostly go together.)
       const std::vector<std::size_t> column =
-          i >= cells || header_cell[i] ? std::vector<std::size_t>{i} : date_column(lines, i);
+          i >= cells || header_cell[i] ? std::vector<std::size_t>{i}
+                                       : dates_lost_with(lines, i, lost);
       for (std::size_t k : column) {
         note_decision("a date of its column unreadable", lines[k].text, lines[k].box[0].x,
                       lines[k].box[0].y);

@@ -74,11 +74,11 @@ bool is_bar_word(const std::string& text) { return made_of(text, {&bar_marks()})
 
 // "=", "+" and "©" that the engine makes of the empty gap between two table columns ("BMD =
 // Young-Adult + Age-Matched", "Upper Neck Right = 0.658", "Young-Adult T-Score © Age-Matched
-// Z-Score" in a shaded header): stepping stones that chain two cells into one line and lose a
-// column header. (Read tight against its neighbours, the same mark may be a misread glyph,
-// "+ - Score" for "T - Score", and stays.)
+// Z-Score" in a shaded header, "AM% # Z-Score"): stepping stones that chain two cells into one
+// line and lose a column header. (Read tight against its neighbours, the same mark may be a
+// misread glyph, "+ - Score" for "T - Score", and stays.)
 const std::vector<std::string>& gap_marks() {
-  static const std::vector<std::string> marks = {"=", "+", "\u00A9", "\u00AE"};
+  static const std::vector<std::string> marks = {"=", "+", "#", "\u00A9", "\u00AE"};
   return marks;
 }
 
@@ -424,6 +424,15 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
         unanimous = false;
       }
       m.column.push_back(k);
+    }
+    // A T- or Z-score of two decimals: a digit made up ("-0.35", a small serif 3 read as two
+    // digits). Both makers show scores with one.
+    if (!c.percent && c.decimals >= 2 && under_score_header(lines, i)) {
+      m.decimals = 1;
+      m.percent = false;
+      m.digit_made_up = true;
+      out.push_back(std::move(m));
+      continue;
     }
     if (!unanimous || m.percent != c.percent || c.decimals >= m.decimals) continue;
     const bool point_misplaced = c.decimals >= 1 && m.column.size() >= 2;
@@ -939,22 +948,58 @@ bool may_be_smashed_date(const std::vector<ocr_line>& lines, std::size_t i) {
 
 }  // namespace
 
-std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i) {
-  const ocr_line& c = lines[i];
+namespace {
+
+// Left-aligned, right-aligned or centred under `c`, a few rows up or down.
+bool in_column_of(const ocr_line& c, const ocr_line& n) {
   const double h = std::max(1.0, c.box[2].y - c.box[0].y);
   const double cx = (c.box[0].x + c.box[2].x) / 2;
+  const bool aligned = std::abs(n.box[0].x - c.box[0].x) < 1.5 * h ||
+                       std::abs(n.box[2].x - c.box[2].x) < 1.5 * h ||
+                       std::abs((n.box[0].x + n.box[2].x) / 2 - cx) < 1.5 * h;
+  return aligned && std::abs(n.box[0].y - c.box[0].y) < 12 * h;
+}
+
+}  // namespace
+
+std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i) {
   std::vector<std::size_t> column;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const ocr_line& n = lines[k];
-    const std::string text = trim(n.text);
+    const std::string text = trim(lines[k].text);
     if (k != i && !may_be_date_cell(text) && !may_be_smashed_date(lines, k)) continue;
-    // Left-aligned, right-aligned or centred under one another, a few rows apart.
-    const bool aligned = std::abs(n.box[0].x - c.box[0].x) < 1.5 * h ||
-                         std::abs(n.box[2].x - c.box[2].x) < 1.5 * h ||
-                         std::abs((n.box[0].x + n.box[2].x) / 2 - cx) < 1.5 * h;
-    if (aligned && std::abs(n.box[0].y - c.box[0].y) < 12 * h) column.push_back(k);
+    if (in_column_of(lines[i], lines[k])) column.push_back(k);
   }
   return column;
+}
+
+std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std::size_t i,
+                                         const std::vector<std::size_t>& doubted) {
+  std::vector<std::size_t> column = date_column(lines, i);
+  std::stable_sort(column.begin(), column.end(), [&](std::size_t a, std::size_t b) {
+    return lines[a].box[0].y < lines[b].box[0].y;
+  });
+  const auto at = std::find(column.begin(), column.end(), i);
+  if (at == column.end() || at - column.begin() < 2) return column;
+  // (A row above already left unreadable is no date cell, but holds its place.)
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (trim(lines[k].text) == "?" && lines[k].box[0].y < lines[i].box[0].y &&
+        in_column_of(lines[i], lines[k])) {
+      return column;
+    }
+  }
+  std::optional<calendar_date> last;
+  for (auto k = column.begin(); k != column.end(); ++k) {
+    if (k == at) continue;
+    const std::string text(trim(lines[*k].text));
+    const std::vector<calendar_date> dates = is_full_date(text) ? dates_in_text(text)
+                                                                : std::vector<calendar_date>{};
+    const bool in_doubt = std::find(doubted.begin(), doubted.end(), *k) != doubted.end();
+    if (k < at && (dates.empty() || in_doubt)) return column;
+    if (dates.empty()) continue;  // (a row below, itself unreadable, holds its place)
+    if (last && !(dates.front() < *last)) return column;
+    last = dates.front();
+  }
+  return {i};
 }
 
 namespace {

@@ -69,6 +69,7 @@ struct misshapen_number {
   int decimals = 0;                 // what the column's other cells have
   bool percent = false;
   bool point_lost = false;
+  bool digit_made_up = false;       // a score of two decimals or more: scores have one
   std::vector<std::size_t> column;  // the neighbours that agree on it
 };
 
@@ -165,6 +166,13 @@ bool is_full_date(const std::string& text);
 // The cells of line `i`'s column that may be dates, however damaged, `i` among them: aligned
 // with it by an edge or the centre, a few rows up or down.
 std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i);
+
+// The cells of line `i`'s date column to leave unreadable when its date is in doubt. Mostly the
+// whole column, as the previous exam's date would be taken from the next row down. Only `i`
+// itself where the column lists its rows newest first and `i` lies below the two newest, all
+// read and none `doubted`: its date is then neither the exam's nor the previous exam's.
+std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std::size_t i,
+                                         const std::vector<std::size_t>& doubted = {});
 
 // Whether line `i` is the cell of the header's exam date: the nearest line left of it in its
 // row is the label alone ("Scan Date:", "Measured:"), and it holds six digits or more (a date

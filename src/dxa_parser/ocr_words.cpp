@@ -179,6 +179,17 @@ std::string repair_table_word(const std::string& text) {
           return "Z" + m.groups[1].value_or("-Score");
         }));
   }
+  // "Young-Adult TEScore": a score header inside its heading, its hyphen read as an upright
+  // letter.
+  static const regex hyphen_as_letter(
+      R"((Young-Adult|Age-Matched)(\s)([TZ])[EFIl|]([Ss]core)(?![\p{L}\p{N}]))");
+  if (hyphen_as_letter.search(text)) {
+    return replace_matches(text, hyphen_as_letter,
+                           [](const regex_match& m) -> std::optional<std::string> {
+                             return m.groups[1].value_or("") + m.groups[2].value_or("") +
+                                    m.groups[3].value_or("") + "-" + m.groups[4].value_or("");
+                           });
+  }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
   // inside a longer heading or alone ("‘T-scare", "T-Secare"; "T - Xore", its S and c read
   // as one).

@@ -371,7 +371,16 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // took for a 9, the grey reading alone reading the 5 (2019-09-15 for the previous exam).
 // And a forearm's "1/3" read "U3", its 1 and slash one letter (no row). And a trend date
 // "08-28-2021" read "06-28-2021" at 0.92, its row's age "86.5" read "66.5" by the page pass
-// alone (2021-06-28 for the previous exam).
+// alone (2021-06-28 for the previous exam). And a trend change "-1.1" read "1:1", its minus
+// lost, the re-read unsure of "1.1" (1.1, a flipped sign); a trend's exam row "5/15/2022"
+// read right but unsurely, which the label re-read changed to "9/15/2022" (2022-09-15 for
+// the scan date); a small serif T-score "-0.3" read "-0.35", its 3 read as two digits; the
+// headers "AM %" and "Z-Score" glued by a "#" read between them, so that the Z-scores were
+// the AM percentages with a point put in (1.13 for 1.1); a one-row trend's change "-1.3"
+// read "123", its point read as a 2, the re-read unsure of "-1.3" (-12.3); and a trend
+// date two rows below the previous exam's read "9/4/2020" for 5/4/2020, which left the
+// whole column unreadable (no previous exam, once). And a T-score header read "Young-Adult
+// TEScore", its hyphen an E (no T-score, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -471,6 +480,15 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"one_third_read_as_a_letter_and_three", "1/3", "BMD", 0.641, true},
       {"trend_date_eight_as_six_beside_an_age_misread", "L1-L4", "PreviousScanDate",
        "2021-08-28", false},
+      {"change_read_with_a_colon_its_sign_lost", "Total", "PreviousBMDChange", -1.1, true},
+      {"trend_date_five_as_nine_by_the_label_reread", "Neck", "ScanDate", "2022-05-15", true},
+      {"score_three_read_as_two_digits", "Radius 33%", "T-Score", -0.3, false},
+      {"score_headers_glued_by_a_hash", "Neck", "Z-Score", 1.1, true},
+      {"score_headers_glued_by_a_hash", "Total", "Z-Score", 1.9, true},
+      {"change_point_read_as_a_two", "Total", "PreviousBMDChange", -1.3, true},
+      {"trend_date_in_doubt_below_the_previous", "Total", "PreviousScanDate", "2022-08-02", true},
+      {"score_header_hyphen_read_as_a_letter", "Neck Left", "T-Score", -3.1, true},
+      {"score_header_hyphen_read_as_a_letter", "Total Right", "T-Score", -4.1, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -87,6 +87,9 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
        {"T-score", "Age-Matched"}},
       {"a bar glued to the front of a word goes",
        {word("\u00A7Age-Matched", 10, 70)}, {}, {"Age-Matched"}},
+      {"a hash made of an empty header gap parts the headers and goes",
+       {word("AM%", 10, 30), word("#", 44, 50), word("Z-Score", 64, 110)}, {},
+       {"AM%", "Z-Score"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texts(group_words_into_lines(c.words, c.rules)), c.want) << c.what;
@@ -201,6 +204,20 @@ TEST(ocr_lines, a_cell_with_fewer_decimals_than_its_whole_column_is_misshapen) {
   // FRAX block: a percentage that lost its point, one neighbour is enough.
   EXPECT_EQ(misshapen_lines({cell_at("315%", 360, 0), cell_at("2.1%", 360, 1)}),
             std::vector<std::size_t>{0});
+}
+
+TEST(ocr_lines, a_score_of_two_decimals_under_a_score_header_has_a_digit_made_up) {
+  // "-0.35": a small serif 3 read as two digits. Scores have one decimal; a density under its
+  // own header, and a score beside its header's column, are no such case.
+  const std::vector<ocr_line> table = {
+      cell_at("BMD", 100, 0), cell_at("T-score", 160, 0), cell_at("Z-Score", 220, 0),
+      cell_at("0.848", 100, 1), cell_at("-0.35", 160, 1), cell_at("0.7", 220, 1),
+      cell_at("0.436", 100, 2), cell_at("-0.6", 160, 2), cell_at("0.4", 220, 2)};
+  const auto found = find_misshapen_numbers(table);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].line, 4u);
+  EXPECT_TRUE(found[0].digit_made_up);
+  EXPECT_EQ(found[0].decimals, 1);
 }
 
 TEST(ocr_lines, a_cell_that_lost_its_point_is_misshapen_of_the_milder_kind) {
@@ -551,6 +568,35 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
       cell("OLOA2020", 10, 4, 0.29),   cell("70.2", 80, 4, 0.87)};
   EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5, 7}));
   EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5, 7}));
+}
+
+TEST(ocr_lines, a_doubted_trend_date_takes_its_column_unless_below_the_two_newest) {
+  auto date = [](const std::string& text, int row) { return cell_at(text, 10, row, 60); };
+  // A trend listed newest first; the doubted cell is row 3 (index 2 here).
+  const std::vector<ocr_line> newest_first = {date("12/09/2024", 0), date("08/02/2022", 1),
+                                              date("9/4/2020", 2), date("06/11/2018", 3)};
+  const std::vector<std::size_t> whole = {0, 1, 2, 3};
+  EXPECT_EQ(dates_lost_with(newest_first, 2), std::vector<std::size_t>{2});
+  EXPECT_EQ(dates_lost_with(newest_first, 3), std::vector<std::size_t>{3});
+  // The exam's row or the previous exam's: the next row down would stand for it.
+  EXPECT_EQ(dates_lost_with(newest_first, 0), whole);
+  EXPECT_EQ(dates_lost_with(newest_first, 1), whole);
+  // A row above it in doubt too, or already unreadable.
+  EXPECT_EQ(dates_lost_with(newest_first, 3, {1, 3}), whole);
+  std::vector<ocr_line> page = newest_first;
+  page[1].text = "?";
+  EXPECT_EQ(dates_lost_with(page, 3), (std::vector<std::size_t>{0, 2, 3}));
+  // Rows that are not newest first, above or below it: which is the previous exam is unsure.
+  for (const auto& [row, text] : {std::pair{3, "01/01/2023"}, std::pair{1, "01/01/2025"},
+                                  std::pair{0, "01/01/2019"}}) {
+    page = newest_first;
+    page[static_cast<std::size_t>(row)].text = text;
+    EXPECT_EQ(dates_lost_with(page, 2), whole) << text;
+  }
+  // A row below unreadable holds its place and says nothing of the order.
+  page = newest_first;
+  page[3].text = "?";
+  EXPECT_EQ(dates_lost_with(page, 2), std::vector<std::size_t>{2});
 }
 
 TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {

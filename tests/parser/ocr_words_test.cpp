@@ -108,6 +108,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Total Diff.", "Total Diff."},
       {" Young-AdultT-Score", " Young-Adult T-Score"},
       {"Age-MatchedZ-Seore", "Age-Matched Z-Score"},
+      // its hyphen read as a letter, inside its heading (alone, "TEScore" may be any word)
+      {"Young-Adult TEScore", "Young-Adult T-Score"},
+      {"Age-Matched ZIscore", "Age-Matched Z-score"},
+      {"TEScore", "TEScore"},
       // a density header whose M was misread, told by its units
       {"BND (g'cm’)", "BMD (g/cm2)"},
       {"BHD (g/cm2)", "BMD (g/cm2)"},
