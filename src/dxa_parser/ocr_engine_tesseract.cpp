@@ -235,6 +235,12 @@ void leave_unreadable(ocr_line& line) {
   line.confidence = std::max(line.confidence, 0.1);
 }
 
+// A line's text up to its first space, leading spaces aside.
+std::string first_token(const std::string& text) {
+  const std::string t(trim(text));
+  return t.substr(0, t.find(' '));
+}
+
 // Where a word stands in a line's text as a token of its own, never inside a longer one (the
 // word "1/29/2017" inside the line "11/29/2017"); npos for nowhere.
 std::size_t token_at(const std::string& text, const std::string& word) {
@@ -598,6 +604,16 @@ class tesseract_engine final : public ocr_engine {
       if (options_.check_glyphs && is_full_date(trim(lines[i].text)) &&
           glyph_left_of_line(page.native.get(), lines[i], left_limit(lines, i, page.rules))) {
         give_up(lines[i], "a glyph left of the date that its text lacks");
+      } else if (const std::string first = first_token(lines[i].text);
+                 options_.check_glyphs && first.size() < trim(lines[i].text).size() &&
+                 is_full_date(first) &&
+                 glyph_left_of_line(page.native.get(), lines[i],
+                                    left_limit(lines, i, page.rules))) {
+        // So does a header line's that leads it ("1-28-2024 16:50:21" right of "Measured:",
+        // its first 1 dropped: 2024-01-28 for the exam's 11-28-2024). The rest stays.
+        note_decision("a glyph left of the line's date that its text lacks", lines[i].text,
+                      lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text.replace(lines[i].text.find(first), first.size(), unreadable_text);
       }
     }
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
@@ -1884,10 +1900,18 @@ class tesseract_engine final : public ocr_engine {
       // A date that another reading shows with one digit more ("11/11/2023" against
       // "1/11/2023") wins no vote: two touching 1s read as one fool both binarised readings
       // alike, and the previous exam's date would be wrong.
-      const bool digit_lost = std::any_of(votes.begin() + std::min<std::size_t>(1, votes.size()),
-                                          votes.end(), [&](const auto& v) {
-                                            return one_digit_more(v.first, votes[0].first);
-                                          });
+      // (As read: "12-24-2023" is no digit more than "02-24-2023", whose key drops its 0.)
+      const auto digits_read = [&](const std::string& key) {
+        for (const std::string& r : readings[k]) {
+          if (date_key(r) == key) return digits_of(r).size();
+        }
+        return std::size_t{0};
+      };
+      const bool digit_lost = std::any_of(
+          votes.begin() + std::min<std::size_t>(1, votes.size()), votes.end(), [&](const auto& v) {
+            return one_digit_more(v.first, votes[0].first) &&
+                   digits_read(v.first) > digits_read(votes[0].first);
+          });
       // (A header's date has no column to vouch for it: a re-read of another date leaves it
       // in doubt, as a serif 3 that the page pass and the grey reading take for a 5.)
       const bool header = jobs[k].line >= cells || header_cell[jobs[k].line];

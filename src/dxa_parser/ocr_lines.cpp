@@ -979,25 +979,40 @@ std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std
     return lines[a].box[0].y < lines[b].box[0].y;
   });
   const auto at = std::find(column.begin(), column.end(), i);
-  if (at == column.end() || at - column.begin() < 2) return column;
-  // (A row above already left unreadable is no date cell, but holds its place.)
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (trim(lines[k].text) == "?" && lines[k].box[0].y < lines[i].box[0].y &&
-        in_column_of(lines[i], lines[k])) {
-      return column;
-    }
-  }
-  std::optional<calendar_date> last;
+  if (at == column.end()) return column;
+  // The column's other dates top down, each either way of `i`; an unreadable row (on the far
+  // side from the newest) holds its place and says nothing of the order.
+  std::vector<std::pair<bool, calendar_date>> dates;  // above `i`, date
+  std::size_t above = 0, below = 0;                     // rows read whole and not in doubt
   for (auto k = column.begin(); k != column.end(); ++k) {
     if (k == at) continue;
     const std::string text(trim(lines[*k].text));
-    const std::vector<calendar_date> dates = is_full_date(text) ? dates_in_text(text)
-                                                                : std::vector<calendar_date>{};
+    const std::vector<calendar_date> read = is_full_date(text) ? dates_in_text(text)
+                                                               : std::vector<calendar_date>{};
     const bool in_doubt = std::find(doubted.begin(), doubted.end(), *k) != doubted.end();
-    if (k < at && (dates.empty() || in_doubt)) return column;
-    if (dates.empty()) continue;  // (a row below, itself unreadable, holds its place)
-    if (last && !(dates.front() < *last)) return column;
-    last = dates.front();
+    if (read.empty()) continue;
+    dates.emplace_back(k < at, read.front());
+    if (!in_doubt) ++(k < at ? above : below);
+  }
+  if (dates.size() < 2) return column;
+  bool falling = true, rising = true;
+  for (std::size_t k = 1; k < dates.size(); ++k) {
+    falling = falling && dates[k].second < dates[k - 1].second;
+    rising = rising && dates[k - 1].second < dates[k].second;
+  }
+  // Newest first, the two newest rows are above it; oldest first, below it. Every row on that
+  // side must be read and not in doubt.
+  const std::size_t newer_rows = falling ? static_cast<std::size_t>(at - column.begin())
+                                         : static_cast<std::size_t>(column.end() - at - 1);
+  const std::size_t newer_read = falling ? above : below;
+  if ((!falling && !rising) || newer_rows < 2 || newer_read != newer_rows) return column;
+  // (A row on that side already left unreadable is no date cell, but holds its place.)
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const bool newer_side = falling ? lines[k].box[0].y < lines[i].box[0].y
+                                    : lines[k].box[0].y > lines[i].box[0].y;
+    if (trim(lines[k].text) == "?" && newer_side && in_column_of(lines[i], lines[k])) {
+      return column;
+    }
   }
   return {i};
 }

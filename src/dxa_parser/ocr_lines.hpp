@@ -168,9 +168,10 @@ bool is_full_date(const std::string& text);
 std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i);
 
 // The cells of line `i`'s date column to leave unreadable when its date is in doubt. Mostly the
-// whole column, as the previous exam's date would be taken from the next row down. Only `i`
-// itself where the column lists its rows newest first and `i` lies below the two newest, all
-// read and none `doubted`: its date is then neither the exam's nor the previous exam's.
+// whole column, as the previous exam's date would be taken from the next row. Only `i` itself
+// where the column's other dates run one way, newest first or oldest first, and the rows
+// newer than `i` are two or more, all read and none `doubted`: its date is then neither the
+// exam's nor the previous exam's.
 std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std::size_t i,
                                          const std::vector<std::size_t>& doubted = {});
 

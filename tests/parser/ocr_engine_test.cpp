@@ -380,7 +380,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // read "123", its point read as a 2, the re-read unsure of "-1.3" (-12.3); and a trend
 // date two rows below the previous exam's read "9/4/2020" for 5/4/2020, which left the
 // whole column unreadable (no previous exam, once). And a T-score header read "Young-Adult
-// TEScore", its hyphen an E (no T-score, once).
+// TEScore", its hyphen an E (no T-score, once). And a header's "Measured: 11-28-2024 16:50:21"
+// read "1-28-2024 16:50:21", its first 1 dropped (2024-01-28 for the scan date), above a
+// trend whose previous row's re-reads read "12-24-2023" once and "02-24-2023" thrice, the
+// first taken for a digit more (no previous exam, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -489,6 +492,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"trend_date_in_doubt_below_the_previous", "Total", "PreviousScanDate", "2022-08-02", true},
       {"score_header_hyphen_read_as_a_letter", "Neck Left", "T-Score", -3.1, true},
       {"score_header_hyphen_read_as_a_letter", "Total Right", "T-Score", -4.1, true},
+      {"header_date_first_one_dropped", "Neck", "ScanDate", "2024-11-28", false},
+      {"header_date_first_one_dropped", "Total", "PreviousScanDate", "2023-02-24", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

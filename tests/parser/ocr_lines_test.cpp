@@ -597,6 +597,14 @@ TEST(ocr_lines, a_doubted_trend_date_takes_its_column_unless_below_the_two_newes
   page = newest_first;
   page[3].text = "?";
   EXPECT_EQ(dates_lost_with(page, 2), std::vector<std::size_t>{2});
+  // Oldest first, the two newest are the last two rows.
+  const std::vector<ocr_line> oldest_first = {date("06/11/2018", 0), date("9/4/2020", 1),
+                                              date("08/02/2022", 2), date("12/09/2024", 3)};
+  EXPECT_EQ(dates_lost_with(oldest_first, 0), std::vector<std::size_t>{0});
+  EXPECT_EQ(dates_lost_with(oldest_first, 1), std::vector<std::size_t>{1});
+  EXPECT_EQ(dates_lost_with(oldest_first, 2), whole);
+  EXPECT_EQ(dates_lost_with(oldest_first, 3), whole);
+  EXPECT_EQ(dates_lost_with(oldest_first, 1, {1, 2}), whole);
 }
 
 TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
