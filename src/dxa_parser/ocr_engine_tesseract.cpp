@@ -1010,8 +1010,9 @@ class tesseract_engine final : public ocr_engine {
         // Nor of a number in a column of them that the page pass barely saw: dropped, it would
         // leave its row to take the neighbouring row's value.
         // Nor of one the page pass read with a stray mark among its digits ("1:1" for -1.1,
-        // its sign lost too), which the value rules would make a number of.
-        static const dxa::regex mark_among_digits(R"([0-9][:;,'\x{00B7}][0-9])");
+        // its sign lost too), or with nothing after its point ("1." for -1.1), which the value
+        // rules would make a number of.
+        static const dxa::regex mark_among_digits(R"([0-9][:;,'\x{00B7}][0-9]|[0-9][.,]%?$)");
         // Nor where an unsure second reading shows a point the page pass read as a digit
         // ("-1.3" for "123"): the page pass is in doubt too.
         const bool point_as_digit = r.found && is_number(r.text) && is_number(line.text) &&

@@ -383,7 +383,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // TEScore", its hyphen an E (no T-score, once). And a header's "Measured: 11-28-2024 16:50:21"
 // read "1-28-2024 16:50:21", its first 1 dropped (2024-01-28 for the scan date), above a
 // trend whose previous row's re-reads read "12-24-2023" once and "02-24-2023" thrice, the
-// first taken for a digit more (no previous exam, once).
+// first taken for a digit more (no previous exam, once). And a T-score "-1.1" read "1.", its
+// sign and last digit lost, the re-read unsure of "1.1" (1.0, a flipped sign).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -494,6 +495,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_header_hyphen_read_as_a_letter", "Total Right", "T-Score", -4.1, true},
       {"header_date_first_one_dropped", "Neck", "ScanDate", "2024-11-28", false},
       {"header_date_first_one_dropped", "Total", "PreviousScanDate", "2023-02-24", true},
+      {"score_read_with_nothing_after_its_point", "Total", "T-Score", -1.1, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
