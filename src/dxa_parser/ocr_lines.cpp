@@ -980,10 +980,10 @@ std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std
   });
   const auto at = std::find(column.begin(), column.end(), i);
   if (at == column.end()) return column;
-  // The column's other dates top down, each either way of `i`; an unreadable row (on the far
-  // side from the newest) holds its place and says nothing of the order.
-  std::vector<std::pair<bool, calendar_date>> dates;  // above `i`, date
-  std::size_t above = 0, below = 0;                     // rows read whole and not in doubt
+  // The column's other dates top down; a row not read whole (on the far side from the
+  // newest) holds its place and says nothing of the order.
+  std::vector<calendar_date> dates;
+  std::size_t above = 0, below = 0;  // rows either side of `i` read whole and not in doubt
   for (auto k = column.begin(); k != column.end(); ++k) {
     if (k == at) continue;
     const std::string text(trim(lines[*k].text));
@@ -991,14 +991,14 @@ std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std
                                                                : std::vector<calendar_date>{};
     const bool in_doubt = std::find(doubted.begin(), doubted.end(), *k) != doubted.end();
     if (read.empty()) continue;
-    dates.emplace_back(k < at, read.front());
+    dates.push_back(read.front());
     if (!in_doubt) ++(k < at ? above : below);
   }
   if (dates.size() < 2) return column;
   bool falling = true, rising = true;
   for (std::size_t k = 1; k < dates.size(); ++k) {
-    falling = falling && dates[k].second < dates[k - 1].second;
-    rising = rising && dates[k - 1].second < dates[k].second;
+    falling = falling && dates[k] < dates[k - 1];
+    rising = rising && dates[k - 1] < dates[k];
   }
   // Newest first, the two newest rows are above it; oldest first, below it. Every row on that
   // side must be read and not in doubt.
