@@ -269,6 +269,12 @@ bool is_number(const std::string& text) {
   return pattern.search(text);
 }
 
+// A whole percentage of two or three digits ("70%"): a fracture risk whose point may be lost.
+bool is_whole_percent(const std::string& text) {
+  static const dxa::regex pattern(R"(^[0-9]{2,3}%$)");
+  return pattern.search(text);
+}
+
 // Leftmost x a cell's ink may reach: short of the line or grid line to its left.
 double left_limit(const std::vector<ocr_line>& lines, std::size_t i,
                   const std::vector<ocr_rule>& rules) {
@@ -416,10 +422,15 @@ class tesseract_engine final : public ocr_engine {
     pix_ptr rgb = pix_from_rgb(img);
     std::lock_guard lock(mutex_);
     given_up_percents_.clear();
+    parted_cells_.clear();
     eights_read_as_sixes_ = false;
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
-    if (options_.check_glyphs) drop_image_noise(page, words);
+    if (options_.check_glyphs) {
+      // (A grid line found inside a word is a rule from here on: it parts cells.)
+      const std::vector<ocr_rule> missed = drop_image_noise(page, words);
+      page.rules.insert(page.rules.end(), missed.begin(), missed.end());
+    }
     std::vector<ocr_word> date_words;
     if (options_.check_glyphs) {
       std::copy_if(words.begin(), words.end(), std::back_inserter(date_words),
@@ -440,6 +451,12 @@ class tesseract_engine final : public ocr_engine {
           bool touching = false;
           if (check_number_glyphs(page.native.get(), lines[i], left_limit(lines, i, page.rules),
                                   &touching)) {
+            notes[i].confirmed = true;
+          } else if (is_whole_percent(lines[i].text) && after_a_fracture(lines, i) &&
+                     check_number_glyphs(page.native.get(), lines[i],
+                                         left_limit(lines, i, page.rules), nullptr, true)) {
+            // A fracture risk's point may touch the digit after it corner to corner ("70%"
+            // for 7.0%): parted so, the ink shows it.
             notes[i].confirmed = true;
           }
           // A sign merged into a first digit other than 4, which the ink cannot name.
@@ -925,7 +942,10 @@ class tesseract_engine final : public ocr_engine {
         // too, surely: an Inter 5 a 9 ("9/15/2022" for 5/15/2022), a serif 5 a 2, or no date
         // at all ("S/6' 20122"). The dates' own readings vote on it below.
         bool date_kept = false;
-        if (const std::string page_date(trim(line.text)); is_full_date(page_date)) {
+        // (So too a date the page pass read in pieces: "08 /28 /2020".)
+        std::string page_date(trim(line.text));
+        std::erase(page_date, ' ');
+        if (is_full_date(page_date)) {
           const std::string read_date(trim(r.text));
           const std::string page_digits = digits_of(page_date), read_digits = digits_of(read_date);
           const std::size_t apart = one_digit_apart(page_digits, read_digits);
@@ -967,6 +987,16 @@ class tesseract_engine final : public ocr_engine {
           } else {
             take(r, line);
           }
+        }
+        continue;
+      }
+      // A cell parted at a missed grid line has no page-pass reading: its number stands only
+      // where both whitelisted readings read it alike and the grey reading reads its digits and
+      // sign.
+      if (is_parted_cell(line)) {
+        if (r.found && is_number(r.text) && r.confidence >= 0.5) {
+          disputed.push_back(job);
+          disputed_of.push_back(k);
         }
         continue;
       }
@@ -1064,6 +1094,26 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t d = 0; d < disputed.size(); ++d) {
       ocr_line& line = lines[disputed[d].line];
       const reread_result& second = results[disputed_of[d]];
+      if (is_parted_cell(line)) {
+        // (The grey reading may read the grid line beside the cell as a bar.)
+        auto unbarred = [](std::string text) {
+          while (!text.empty() && (text.front() == '|' || text.front() == ' ')) text.erase(0, 1);
+          while (!text.empty() && (text.back() == '|' || text.back() == ' ')) text.pop_back();
+          return text;
+        };
+        // (It may lose the point, which the ink check after this puts back where it is.)
+        const std::string grey = unbarred(fourth[d].text);
+        if (third[d].found && third[d].text == second.text && fourth[d].found &&
+            digits_of(grey) == digits_of(second.text) &&
+            starts_with_minus(grey) == starts_with_minus(second.text) &&
+            (grey == second.text || grey.find('.') == std::string::npos)) {
+          note_decision("a parted cell, as its readings read it", second.text,
+                        line.box[0].x, line.box[0].y);
+          take(second, line);
+          notes[disputed[d].line].confirmed = true;
+        }
+        continue;
+      }
       // A whitelisted reading may drop a leading 0 (".959" for "0.959"), as it does at a
       // dotted or slashed 0. Where the page's own 0s show one there (and no 8 or 9), such a
       // reading agrees with the text that has it.
@@ -1371,7 +1421,7 @@ class tesseract_engine final : public ocr_engine {
       // nor are a chart's tick labels, nor the patient's height, weight, age or ID.
       const bool numeric = options_.reread_numbers &&
                            (looks_numeric(line.text) || looks_like_garbled_number(line.text) ||
-                            ones_as_letters(lines, i)) &&
+                            ones_as_letters(lines, i) || is_parted_cell(line)) &&
                            !may_be_lumbar_label(line.text, line.confidence) &&
                            !in_unused_column(lines, i) && !ticks[i] &&
                            !is_patient_detail(lines, i);
@@ -2094,8 +2144,10 @@ class tesseract_engine final : public ocr_engine {
   // for the forearm's "1/3" row label.
   // A number word between two numbers of its row is a table's cell, whatever ink runs past it
   // (a grid line it spans: "4.357745", two cells read as one): it is left unreadable in its
-  // place, since a row that lost a cell takes the next row's value in its stead.
-  void drop_image_noise(const prepared_page& page, std::vector<ocr_word>& words) const {
+  // place, since a row that lost a cell takes the next row's value in its stead. Returns the
+  // grid lines found inside words that the rule finder missed.
+  std::vector<ocr_rule> drop_image_noise(const prepared_page& page,
+                                         std::vector<ocr_word>& words) {
     auto number_beside = [&](const ocr_word& w, bool left) {
       return std::any_of(words.begin(), words.end(), [&](const ocr_word& n) {
         const double overlap = std::min(w.bottom, n.bottom) - std::max(w.top, n.top);
@@ -2105,13 +2157,22 @@ class tesseract_engine final : public ocr_engine {
     };
     // (Decided for every word before any changes, as the number beside one may be noise.)
     std::vector<std::size_t> kept, dropped;
+    std::vector<std::pair<std::size_t, double>> split;  // word, its grid line's x
     for (std::size_t k = 0; k < words.size(); ++k) {
       const ocr_word& w = words[k];
       if (w.confidence >= 75 ||
           !ink_runs_past_box(page.unruled.get(), page.rules, w.left, w.top, w.right, w.bottom)) {
         continue;
       }
-      if (looks_numeric(w.text) && number_beside(w, true) && number_beside(w, false)) {
+      // A row's last two cells read as one across a grid line the rule finder missed: dropped,
+      // the row's last column would take a value of another column in its stead.
+      const std::optional<double> grid =
+          looks_numeric(w.text) && number_beside(w, true)
+              ? grid_line_in_box(page.unruled.get(), w.left, w.top, w.right, w.bottom)
+              : std::nullopt;
+      if (grid) {
+        split.emplace_back(k, *grid);
+      } else if (looks_numeric(w.text) && number_beside(w, true) && number_beside(w, false)) {
         kept.push_back(k);
       } else {
         dropped.push_back(k);
@@ -2126,9 +2187,44 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t k : dropped) {
       note_decision("ink runs past the word", words[k].text, words[k].left, words[k].top);
     }
+    // Each side of the line is a cell of its own, unreadable in its place until its readings
+    // agree (`reread_cells`).
+    std::vector<ocr_word> parts;
+    std::vector<ocr_rule> missed;
+    for (const auto& [k, x] : split) {
+      missed.push_back(ocr_rule{x, words[k].top, words[k].bottom});
+      note_decision("two cells read as one across a grid line left unreadable", words[k].text,
+                    words[k].left, words[k].top);
+      ocr_word left_part = words[k];
+      left_part.text = unreadable_text;
+      left_part.confidence = 75;
+      ocr_word right_part = left_part;
+      left_part.right = x - 3;
+      right_part.left = x + 3;
+      parts.push_back(left_part);
+      parts.push_back(right_part);
+      for (const ocr_word& part : {left_part, right_part}) {
+        parted_cells_.push_back({ocr_point{part.left, part.top}, ocr_point{part.right, part.top},
+                                 ocr_point{part.right, part.bottom},
+                                 ocr_point{part.left, part.bottom}});
+      }
+      dropped.push_back(k);
+    }
+    std::sort(dropped.begin(), dropped.end());
     for (auto k = dropped.rbegin(); k != dropped.rend(); ++k) {
       words.erase(words.begin() + static_cast<std::ptrdiff_t>(*k));
     }
+    words.insert(words.end(), parts.begin(), parts.end());
+    return missed;
+  }
+
+  // Whether line `line` is an unreadable cell parted at a missed grid line.
+  bool is_parted_cell(const ocr_line& line) const {
+    if (line.text != unreadable_text) return false;
+    const double cx = (line.box[0].x + line.box[2].x) / 2, cy = (line.box[0].y + line.box[2].y) / 2;
+    return std::any_of(parted_cells_.begin(), parted_cells_.end(), [&](const auto& box) {
+      return box[0].x <= cx && cx <= box[2].x && box[0].y <= cy && cy <= box[2].y;
+    });
   }
 
   static void take(const reread_result& r, ocr_line& line) {
@@ -2144,6 +2240,9 @@ class tesseract_engine final : public ocr_engine {
   ocr_options options_;
   std::mutex mutex_;  // one TessBaseAPI is not safe for overlapping calls
   std::vector<std::array<ocr_point, 4>> given_up_percents_;  // boxes, this recognition's
+  // Cells parted at a grid line the rule finder missed, unreadable until their readings agree:
+  // boxes, this recognition's.
+  std::vector<std::array<ocr_point, 4>> parted_cells_;
   // Whether a number's vote showed the page pass reading an 8 as a 6 (both whitelisted
   // readings reading the 8): its sure dates with a 6 are then in doubt too.
   bool eights_read_as_sixes_ = false;
@@ -2189,3 +2288,5 @@ void install_reader(std::unique_ptr<ocr_engine> engine) {
 }
 
 }  // namespace dxa
+
+

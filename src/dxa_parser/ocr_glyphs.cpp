@@ -1554,6 +1554,36 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   // (A percent sign, when it is one glyph, is the last; the point lies left of it.)
   bool dot_added = false;
   const std::size_t digit_glyphs = glyphs.size() - (percent.empty() ? 0 : 1);
+  // Parted where glyphs touch corner to corner, a percentage's last digit may still touch its
+  // percent sign ("7.0%": "7", the point, "0%"). The point then stands after the glyphs left
+  // of it, each one digit wide, and before as many digits as glyphs right of it.
+  if (split_diagonals && fraction.empty() && !percent.empty() && digits.size() >= 2 &&
+      digit_glyphs + 1 == digits.size()) {
+    const blob* dot = nullptr;
+    int dots = 0;
+    for (const blob& b : blobs) {
+      if (point_shaped(b, *cut) && b.x > first_left && b.right() <= glyphs.back().x) {
+        dot = &b;
+        ++dots;
+      }
+    }
+    std::size_t before = 0, after = 0;
+    bool narrow = true;
+    for (const blob& g : glyphs) {
+      if (dots != 1) break;
+      if (g.right() <= dot->x) {
+        ++before;
+        narrow = narrow && g.w <= 0.8 * gh;
+      } else if (g.x >= dot->right()) {
+        ++after;
+      }
+    }
+    if (dots == 1 && narrow && before >= 1 && before + after == digits.size()) {
+      fraction = "." + digits.substr(before);
+      digits.resize(before);
+      dot_added = true;
+    }
+  }
   if (fraction.empty() && digits.size() >= 2 && digit_glyphs == digits.size()) {
     const l_int32 digits_right = glyphs[digit_glyphs - 1].right();
     const blob* dot = nullptr;
@@ -1682,6 +1712,42 @@ bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double lef
     if (!grid_line && (top - b_top > reach || b_bottom - bottom > reach)) return true;
   }
   return false;
+}
+
+std::optional<double> grid_line_in_box(PIX* gray, double left, double top, double right,
+                                       double bottom) {
+  const double h = bottom - top;
+  if (h < 2 || right - left < 6) return std::nullopt;
+  const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
+  const l_int32 x0 = std::clamp(static_cast<l_int32>(std::ceil(left)) + 2, 0, width);
+  const l_int32 x1 = std::clamp(static_cast<l_int32>(std::floor(right)) - 2, 0, width);
+  const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(top)) - 1, 0, height);
+  const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(bottom)) + 1, 0, height - 1);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  const l_uint32* data = pixGetData(gray);
+  const l_int32 wpl = pixGetWpl(gray);
+  auto ink = [&](l_int32 x, l_int32 y) {
+    return GET_DATA_BYTE(data + static_cast<std::ptrdiff_t>(y) * wpl, x) < faint_ink_level;
+  };
+  // A column inked from above the box to below it, and on past it (a grid line is joined to
+  // the table's rows' rules, so it is not a blob of its own).
+  auto line_column = [&](l_int32 x) {
+    for (l_int32 y = y0; y <= y1; ++y) {
+      if (!ink(x, y)) return false;
+    }
+    l_int32 above = 0, below = 0;
+    while (y0 - above - 1 >= 0 && ink(x, y0 - above - 1)) ++above;
+    while (y1 + below + 1 < height && ink(x, y1 + below + 1)) ++below;
+    return std::max(above, below) > 2 * h;
+  };
+  for (l_int32 x = x0; x < x1; ++x) {
+    if (!line_column(x)) continue;
+    l_int32 end = x + 1;
+    while (end < x1 && line_column(end)) ++end;
+    if (end - x <= 3) return (x + end) / 2.0;
+    x = end;
+  }
+  return std::nullopt;
 }
 
 bool glyph_left_of_line(PIX* gray, const ocr_line& line, double left_limit) {

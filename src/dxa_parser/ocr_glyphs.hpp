@@ -7,6 +7,7 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,14 @@ bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line);
 // the grid lines found (`rules`) are no such ink.
 bool ink_runs_past_box(PIX* gray, const std::vector<ocr_rule>& rules, double left, double top,
                        double right, double bottom);
+
+// The x of a grid line that the rule finder missed inside the box (capture pixels): thin ink,
+// three pixels wide at most, that runs on past the box above and below, more than twice the
+// box's height on one side (a table's last row: the line ends below it), clear of the box's
+// ends. None when there is no such line. Two table cells read as
+// one word ("1.706119" for 1.7 | 119) hold one.
+std::optional<double> grid_line_in_box(PIX* gray, double left, double top, double right,
+                                       double bottom);
 
 // Whether ink as tall as a digit's upright stands just left of the line's box (within one
 // text height, and right of `left_limit`, the previous cell's edge): a glyph the engine left

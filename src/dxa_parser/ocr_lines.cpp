@@ -142,6 +142,37 @@ bool may_follow(const ocr_word& last, const ocr_word& next) {
   return true;
 }
 
+// "33" and "%" for "33%" (a bold row label, "Radius 33%"): the engine boxed the digits over
+// the percent sign too and gave the sign a word of its own inside that box. Such a sign is
+// put back at the end of the word whose box holds it, which ends in a digit; apart, it would
+// start a line of its own and the label would lose it.
+std::vector<ocr_word> join_percent_inside_word(std::vector<ocr_word> words) {
+  std::vector<bool> joined(words.size(), false);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const ocr_word& p = words[k];
+    if (p.text != "%") continue;
+    const double ph = p.bottom - p.top;
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      ocr_word& w = words[j];
+      if (j == k || joined[j] || w.text.empty() ||
+          !std::isdigit(static_cast<unsigned char>(w.text.back()))) {
+        continue;
+      }
+      if (p.left > w.left && p.right <= w.right + 1 &&
+          overlap(w.top, w.bottom, p.top, p.bottom) >= 0.5 * std::min(w.bottom - w.top, ph)) {
+        w.text += '%';
+        joined[k] = true;
+        break;
+      }
+    }
+  }
+  std::vector<ocr_word> out;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (!joined[k]) out.push_back(std::move(words[k]));
+  }
+  return out;
+}
+
 // "{g/cm')__'T": the engine glued two column headers into one word across an empty gap,
 // with underscores (and quotes) for the gap. Such a word is parted there, each part given
 // its share of the box by its count of characters (the gap run included); the run goes.
@@ -261,6 +292,7 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
                                              const std::vector<ocr_rule>& rules) {
   for (ocr_word& w : words) strip_leading_bars(w.text);
   words = split_at_underscore_runs(std::move(words));
+  words = join_percent_inside_word(std::move(words));
   std::erase_if(words, [](const ocr_word& w) {
     return w.text.find_first_not_of(" \t\r\n") == std::string::npos || w.right <= w.left ||
            w.bottom <= w.top;

@@ -137,6 +137,15 @@ std::string repair_table_word(const std::string& text) {
       return "L" + first + "-L" + m->groups[4].value_or("");
     }
   }
+  // "L1 L4": a spine range whose faint hyphen was lost and left a space. Both Ls must read as
+  // Ls, and the range must run down the spine: two numbers ("11 14") are never taken for one.
+  static const regex spaced_range(R"(^[Ll]([1-5lI|])\s[Ll]([1-5])$)");
+  if (const auto m = spaced_range.first(text)) {
+    const std::string d = m->groups[1].value_or("");
+    const std::string first = d == "2" || d == "3" || d == "4" || d == "5" ? d : "1";
+    const std::string last = m->groups[2].value_or("");
+    if (first < last) return "L" + first + "-L" + last;
+  }
   // "Trend: Li-L4", "Trend: L1-14": a spine range inside a heading, its 1 read as a letter or
   // its second L as a 1.
   static const regex inner_range(R"((?<![\p{L}\p{N}])L[lIi|!](?=\s?-\s?L[1-5](?![\p{L}\p{N}])))");

@@ -384,7 +384,14 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // read "1-28-2024 16:50:21", its first 1 dropped (2024-01-28 for the scan date), above a
 // trend whose previous row's re-reads read "12-24-2023" once and "02-24-2023" thrice, the
 // first taken for a digit more (no previous exam, once). And a T-score "-1.1" read "1.", its
-// sign and last digit lost, the re-read unsure of "1.1" (1.0, a flipped sign).
+// sign and last digit lost, the re-read unsure of "1.1" (1.0, a flipped sign). And a serif
+// major fracture risk "7.0%" read "70%", its point touching the 0 corner to corner and the 0
+// its percent sign (70.0); a dark grid table's last two cells "1.7" and "119" read as one word
+// across a grid line the rule finder missed, dropped, so that the row's Z-score was its
+// density (1.09; parted there, the cell's readings agree on 1.7); a header's "Scan Date: 08/28/2020" read in pieces, which the label re-read
+// made "06/28/2020" (2020-06-28); a bold "Radius 33%" whose "%" the engine gave a word of its
+// own inside the digits' box (no "Radius 33%" row); and "L1-L4" read "L1 L4", its faint
+// hyphen lost (no spine row).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -496,6 +503,13 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_date_first_one_dropped", "Neck", "ScanDate", "2024-11-28", false},
       {"header_date_first_one_dropped", "Total", "PreviousScanDate", "2023-02-24", true},
       {"score_read_with_nothing_after_its_point", "Total", "T-Score", -1.1, false},
+      {"risk_point_touching_the_digit_after_it", "Neck Left", "FRAXScore", 7.0, true},
+      {"score_cells_read_as_one_across_a_missed_grid_line", "Total", "Z-Score", 1.7, true},
+      {"score_cells_read_as_one_across_a_missed_grid_line", "Total", "T-Score", 0.8, true},
+      {"scan_date_in_pieces_eight_as_six_by_the_label_reread", "Neck", "ScanDate", "2020-08-28",
+       false},
+      {"row_label_percent_boxed_inside_its_digits", "Radius 33%", "BMD", 0.81, true},
+      {"range_label_hyphen_lost_as_a_space", "L1-L4", "BMD", 0.967, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

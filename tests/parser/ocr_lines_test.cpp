@@ -90,6 +90,11 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
       {"a hash made of an empty header gap parts the headers and goes",
        {word("AM%", 10, 30), word("#", 44, 50), word("Z-Score", 64, 110)}, {},
        {"AM%", "Z-Score"}},
+      {"a percent sign boxed inside its digits' word goes back to their end",
+       {word("Radius", 43, 88), word("33", 92, 120), word("%", 110, 120)}, {},
+       {"Radius 33%"}},
+      {"a percent sign past a word's box is a word of its own",
+       {word("0.812", 10, 40), word("%", 42, 50)}, {}, {"0.812 %"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texts(group_words_into_lines(c.words, c.rules)), c.want) << c.what;

@@ -79,6 +79,12 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Scan Date: 02 20/2017", "Scan Date: 02/20/2017"},
       {"Weight 72 20/2017", "Weight 72 20/2017"},
       {"LI1-L4", "L1-L4"},
+      // a range whose faint hyphen was lost, leaving a space; never two numbers, nor a range
+      // that runs up the spine
+      {"L1 L4", "L1-L4"},
+      {"Ll L3", "L1-L3"},
+      {"11 14", "11 14"},
+      {"L4 L1", "L4 L1"},
       {"Scan Date: 07 /06/'2020 07:24:39", "Scan Date: 07/06/2020 07:24:39"},
       {"07/\u201906/2020", "07/06/2020"},
       {"AP Spine: LI-L3", "AP Spine: L1-L3"},
