@@ -388,10 +388,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // major fracture risk "7.0%" read "70%", its point touching the 0 corner to corner and the 0
 // its percent sign (70.0); a dark grid table's last two cells "1.7" and "119" read as one word
 // across a grid line the rule finder missed, dropped, so that the row's Z-score was its
-// density (1.09; parted there, the cell's readings agree on 1.7); a header's "Scan Date: 08/28/2020" read in pieces, which the label re-read
-// made "06/28/2020" (2020-06-28); a bold "Radius 33%" whose "%" the engine gave a word of its
-// own inside the digits' box (no "Radius 33%" row); and "L1-L4" read "L1 L4", its faint
-// hyphen lost (no spine row).
+// density (1.09; parted there, the cell's readings agree on 1.7); a header's "Scan Date:
+// 08/28/2020" read in pieces, which the label re-read made "06/28/2020" (2020-06-28); a bold
+// "Radius 33%" whose "%" the engine gave a word of its own inside the digits' box (no
+// "Radius 33%" row); and "L1-L4" read "L1 L4", its faint hyphen lost (no spine row).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
