@@ -459,6 +459,17 @@ class tesseract_engine final : public ocr_engine {
             // for 7.0%): parted so, the ink shows it.
             notes[i].confirmed = true;
           }
+          // Every reading may put a risk's point after the wrong digit ("1.78%" for 17.8%):
+          // the ink shows where it stands.
+          if (after_a_fracture(lines, i)) {
+            const std::string moved = point_where_the_ink_shows(
+                page.native.get(), lines[i], left_limit(lines, i, page.rules));
+            if (!moved.empty()) {
+              note_decision("a risk's point where the ink shows it", lines[i].text,
+                            lines[i].box[0].x, lines[i].box[0].y);
+              lines[i].text = moved;
+            }
+          }
           // A sign merged into a first digit other than 4, which the ink cannot name.
           if (!starts_with_minus(lines[i].text) &&
               sign_may_hide_in_first_digit(page.native.get(), lines[i],
@@ -1094,6 +1105,25 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t d = 0; d < disputed.size(); ++d) {
       ocr_line& line = lines[disputed[d].line];
       const reread_result& second = results[disputed_of[d]];
+      // "41.2" by both whitelisted readings, "+12" by the grey one: a score's plus sign, which
+      // the whitelist lacks, read as a 4 (no score reaches 10). The ink tells.
+      static const dxa::regex four_then_number(R"(^4([0-9]\.[0-9]+)$)");
+      static const dxa::regex plus_then_digits(R"(^\+[0-9.]+$)");
+      if (const auto m = four_then_number.first(second.text);
+          m && third[d].found && third[d].text == second.text && fourth[d].found &&
+          plus_then_digits.search(fourth[d].text) &&
+          digits_of(fourth[d].text) == digits_of(m->groups[1].value_or("")) &&
+          (in_score_column(lines, disputed[d].line) ||
+           under_score_header(lines, disputed[d].line)) &&
+          options_.check_glyphs &&
+          first_glyph_is_plus(page.native.get(), line,
+                              left_limit(lines, disputed[d].line, page.rules))) {
+        line.text = "+" + m->groups[1].value_or("");
+        notes[disputed[d].line].confirmed = true;
+        note_decision("a plus sign the whitelisted readings read as a 4", line.text,
+                      line.box[0].x, line.box[0].y);
+        continue;
+      }
       if (is_parted_cell(line)) {
         // (The grey reading may read the grid line beside the cell as a bar.)
         auto unbarred = [](std::string text) {
@@ -2288,5 +2318,6 @@ void install_reader(std::unique_ptr<ocr_engine> engine) {
 }
 
 }  // namespace dxa
+
 
 

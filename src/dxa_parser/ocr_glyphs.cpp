@@ -1472,6 +1472,71 @@ bool faint_text(PIX* gray, const number_ink& ink) {
 
 }  // namespace
 
+bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
+  const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!cut || cut->glyphs.size() < 2) return false;
+  const blob* first = &cut->blobs.front();
+  for (const blob& b : cut->blobs) {
+    if (b.x < first->x) first = &b;
+  }
+  const blob& g = *first;
+  const double gh = cut->gh;
+  if (g.h < 0.4 * gh || g.h > 0.85 * gh || g.w < 0.6 * g.h || g.w > 1.4 * g.h || g.h < 5) {
+    return false;
+  }
+  const double centre = g.cy() - cut->glyph_top;
+  if (centre < 0.35 * gh || centre > 0.75 * gh) return false;
+  auto at = [&](l_int32 x, l_int32 y) {
+    return g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) +
+                  static_cast<std::size_t>(x)] != 0;
+  };
+  // An upright inked most of the height and a bar inked most of the width, each near the
+  // middle of the other.
+  bool upright = false, bar = false;
+  for (l_int32 x = g.w / 3; x <= (2 * g.w) / 3 && !upright; ++x) {
+    l_int32 ink = 0;
+    for (l_int32 y = 0; y < g.h; ++y) ink += at(x, y);
+    upright = ink >= 0.8 * g.h;
+  }
+  for (l_int32 y = g.h / 3; y <= (2 * g.h) / 3 && !bar; ++y) {
+    l_int32 ink = 0;
+    for (l_int32 x = 0; x < g.w; ++x) ink += at(x, y);
+    bar = ink >= 0.8 * g.w;
+  }
+  return upright && bar && !at(0, 0) && !at(g.w - 1, 0) && !at(0, g.h - 1) &&
+         !at(g.w - 1, g.h - 1);
+}
+
+std::string point_where_the_ink_shows(PIX* gray, const ocr_line& line, double left_limit) {
+  const auto m = number_text().first(line.text);
+  if (!m || !m->groups[3]) return "";
+  const std::string digits = m->groups[2].value_or("") + m->groups[3]->substr(1);
+  const std::string percent = m->groups[4].value_or("");
+  const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!cut) return "";
+  const std::vector<blob>& glyphs = cut->glyphs;
+  const std::size_t digit_glyphs = glyphs.size() - (percent.empty() ? 0 : 1);
+  if (glyphs.size() < 2 || digit_glyphs != digits.size()) return "";
+  const blob* dot = nullptr;
+  int dots = 0;
+  for (const blob& b : cut->blobs) {
+    if (point_shaped(b, *cut) && b.x > glyphs.front().x &&
+        b.right() <= glyphs[digit_glyphs - 1].x) {
+      dot = &b;
+      ++dots;
+    }
+  }
+  if (dots != 1) return "";
+  // (By centres: a 7's foot may reach over the point's first column.)
+  std::size_t before = 0;
+  for (std::size_t k = 0; k < digit_glyphs; ++k) {
+    before += glyphs[k].x + glyphs[k].right() < dot->x + dot->right();
+  }
+  if (before == 0 || before >= digits.size() || before == m->groups[2]->size()) return "";
+  return m->groups[1].value_or("") + digits.substr(0, before) + "." + digits.substr(before) +
+         percent;
+}
+
 bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* touching_minus,
                          bool split_diagonals) {
   if (touching_minus) *touching_minus = false;
@@ -1804,3 +1869,5 @@ void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {
 }
 
 }  // namespace dxa
+
+

@@ -37,6 +37,18 @@ struct glyph_shape {
   std::vector<std::pair<int, int>> columns;
 };
 
+// Whether the first glyph of a number line's ink (no further left than `left_limit`) is a
+// plus sign standing apart: an upright and a bar crossing at their middles, shorter than the
+// digits and centred on them, its corners empty. (A whitelisted reading, which has no "+",
+// reads one as a 4.)
+bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit);
+
+// A number line's text with its decimal point moved to where the ink shows it ("17.8%" for
+// "1.78%": both readings put the point after the 1): one point on the baseline between the
+// digits, every digit a glyph of its own. Empty where the ink agrees with the text or cannot
+// tell. `left_limit` as for `check_number_glyphs`.
+std::string point_where_the_ink_shows(PIX* gray, const ocr_line& line, double left_limit);
+
 // The glyphs of `digit` a number or date line shows as glyphs of their own, its first glyph
 // aside (a minus sign may have merged into that one): the page's own digits at their size,
 // for a digit in doubt to be compared with. Empty when the line's glyphs cannot be told apart.

@@ -295,6 +295,12 @@ std::string repair_dates(const std::string& text) {
     return m.groups[1].value_or("") + m.groups[2].value_or("") + "/" + m.groups[3].value_or("") +
            "/" + m.groups[4].value_or("");
   });
+  // "08/3 1/2025": a date's middle part, its two digits spaced apart between its slashes.
+  static const regex spaced_middle(R"((?<![\d/.])(\d{1,2})/(\d) (\d)/(\d{4})(?![\d/.]))");
+  out = replace_matches(out, spaced_middle, [](const regex_match& m) -> std::optional<std::string> {
+    return m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + m.groups[3].value_or("") +
+           "/" + m.groups[4].value_or("");
+  });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
   // "05404/2026": a slash between two-digit parts read as a 4 (a small serif slash under the

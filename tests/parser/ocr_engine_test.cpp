@@ -391,7 +391,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // density (1.09; parted there, the cell's readings agree on 1.7); a header's "Scan Date:
 // 08/28/2020" read in pieces, which the label re-read made "06/28/2020" (2020-06-28); a bold
 // "Radius 33%" whose "%" the engine gave a word of its own inside the digits' box (no
-// "Radius 33%" row); and "L1-L4" read "L1 L4", its faint hyphen lost (no spine row).
+// "Radius 33%" row); and "L1-L4" read "L1 L4", its faint hyphen lost (no spine row). And a
+// major fracture risk "17.8%" that every reading read "1.78%" (1.78). And Z-scores "+1.2"
+// whose plus sign, apart from the 1, the page pass and both whitelisted readings (which have
+// no "+") read as a 4, "41.2", the grey reading "+12" (none, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -510,6 +513,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        false},
       {"row_label_percent_boxed_inside_its_digits", "Radius 33%", "BMD", 0.81, true},
       {"range_label_hyphen_lost_as_a_space", "L1-L4", "BMD", 0.967, true},
+      {"risk_point_read_after_the_wrong_digit", "L1-L4", "FRAXScore", 17.8, true},
+      {"score_plus_sign_read_as_a_four", "Total", "Z-Score", 1.2, true},
+      {"score_plus_sign_read_as_a_four", "L1-L4", "Z-Score", 1.2, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

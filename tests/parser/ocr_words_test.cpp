@@ -77,6 +77,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Date: 1 2/07/2025", "Date: 12/07/2025"},
       {"ID 1 1-07-2025", "ID 1 1-07-2025"},
       {"Scan Date: 02 20/2017", "Scan Date: 02/20/2017"},
+      {"Scan Date: 08/3 1/2025 07:36:26", "Scan Date: 08/31/2025 07:36:26"},
+      {"08/3 1/2025", "08/31/2025"},
+      {"08/3 12/2025", "08/3 12/2025"},
       {"Weight 72 20/2017", "Weight 72 20/2017"},
       {"LI1-L4", "L1-L4"},
       // a range whose faint hyphen was lost, leaving a space; never two numbers, nor a range
