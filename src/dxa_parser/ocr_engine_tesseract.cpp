@@ -1846,16 +1846,34 @@ class tesseract_engine final : public ocr_engine {
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
     }
     std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
+    // Header words read surely that are here only because their glyphs touch: as a sure column
+    // date, each stands unless another date wins more votes.
+    std::vector<bool> sure_unchecked;
     for (std::size_t k = 0; k < date_words.size(); ++k) {
       const ocr_word& w = date_words[k];
       const std::size_t i = line_of_word(page_lines, w);
-      if ((w.confidence >= 75 && two_ways_group[k] < 0) || i >= page_lines.size() ||
+      // (So is one read surely whose glyphs touch, so that the page's glyphs could not check
+      // it: "Scan Date: 12/25/2016" for 12/23/2016, a serif 3 read as a 5; not where a date
+      // cell of the page reads it alike, the trend's own row vouching for it.)
+      const bool vouched = std::any_of(page_lines.begin(), page_lines.end(), [&](const auto& l) {
+        return &l != &page_lines[std::min(i, page_lines.size() - 1)] &&
+               is_full_date(trim(l.text)) && date_key(trim(l.text)) == date_key(w.text);
+      });
+      const bool unchecked =
+          options_.check_glyphs && !vouched &&
+          date_glyphs_touch(page.native.get(),
+                            ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
+                                      ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}},
+                                     w.text, w.confidence / 100});
+      if ((w.confidence >= 75 && two_ways_group[k] < 0 && !unchecked) || i >= page_lines.size() ||
           trim(page_lines[i].text) == w.text ||
           token_at(page_lines[i].text, w.text) == std::string::npos) {
         continue;
       }
       group_of.push_back(two_ways_group[k]);
       own_doubt.push_back(w.confidence < 75);
+      sure_unchecked.resize(lines.size(), false);
+      sure_unchecked.push_back(w.confidence >= 75 && unchecked);
       doubtful.push_back(lines.size());
       hosts.emplace_back(i, w.text);
       lines.push_back(ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
@@ -2034,8 +2052,19 @@ class tesseract_engine final : public ocr_engine {
         }
         return 0;
       };
+      const bool unchecked_word =
+          jobs[k].line < sure_unchecked.size() && sure_unchecked[jobs[k].line];
+      // Such a word gives way only to the three re-reads as one: they and the page pass share
+      // a serif face's 3-for-5 mistake now one way, now the other.
+      if (unchecked_word && !date_key(readings[k][0]).empty()) {
+        const std::string first = date_key(readings[k][1]);
+        const bool as_one = !first.empty() && first == date_key(readings[k][2]) &&
+                            first == date_key(readings[k][3]);
+        stand(k, as_one ? first : date_key(readings[k][0]));
+        continue;
+      }
       const bool sure_stands =
-          sure[k] && !header && !page_key.empty() && !nine_unbacked &&
+          sure[k] && (!header || unchecked_word) && !page_key.empty() && !nine_unbacked &&
           std::none_of(votes.begin(), votes.end(), [&](const auto& v) {
             return v.first != page_key && v.second > votes_for(page_key);
           });

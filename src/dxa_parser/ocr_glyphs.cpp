@@ -1871,3 +1871,4 @@ void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {
 }  // namespace dxa
 
 
+

@@ -100,7 +100,9 @@ std::string repair_table_word(const std::string& text) {
   // "BND (g'cm')": a density header whose M was misread, told by its units, which no other
   // header has. Lost, it leaves the footer's "Total BMD CV" to stand for the BMD column, and a
   // row takes its area for the density.
-  static const regex density_units(R"(^B\S{1,2}\s?[(\[]\s?g\s?\S?\s?cm\S{0,2}[)\]]?$)");
+  // ("BMDi(gicem'?)": a mark after it, and the units' m misread too.)
+  static const regex density_units(
+      R"(^B(?:\S{1,2}|MD\S)\s?[(\[]\s?g\s?\S?\s?c\S?m\S{0,3}[)\]]?$)");
   if (!holds_table_word(text) && density_units.search(text)) return "BMD (g/cm2)";
   // "Li-L4", "11-13", "LI-L3": a spine range, whose L and 1 look alike. Both ends must be an
   // L or a look-alike of one before a digit 1-5: "12-13" is no number, so nothing is lost.
@@ -139,7 +141,7 @@ std::string repair_table_word(const std::string& text) {
   }
   // "L1 L4": a spine range whose faint hyphen was lost and left a space. Both Ls must read as
   // Ls, and the range must run down the spine: two numbers ("11 14") are never taken for one.
-  static const regex spaced_range(R"(^[Ll]([1-5lI|])\s[Ll]([1-5])$)");
+  static const regex spaced_range(R"(^[Ll]([1-5lIi|!])\s[Ll]([1-5])$)");
   if (const auto m = spaced_range.first(text)) {
     const std::string d = m->groups[1].value_or("");
     const std::string first = d == "2" || d == "3" || d == "4" || d == "5" ? d : "1";

@@ -394,7 +394,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "Radius 33%" row); and "L1-L4" read "L1 L4", its faint hyphen lost (no spine row). And a
 // major fracture risk "17.8%" that every reading read "1.78%" (1.78). And Z-scores "+1.2"
 // whose plus sign, apart from the 1, the page pass and both whitelisted readings (which have
-// no "+") read as a 4, "41.2", the grey reading "+12" (none, once).
+// no "+") read as a 4, "41.2", the grey reading "+12" (none, once). And a density header
+// read "BMDi(gicem’?)" at confidence 0.01, so that the footer's "Total BMD CV" stood for
+// the BMD column (0.615 for 0.796); and a serif header's "Scan Date: 12/23/2016" read
+// "12/25/2016" surely, its glyphs touching so that the page's glyphs could not check it.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -516,6 +519,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"risk_point_read_after_the_wrong_digit", "L1-L4", "FRAXScore", 17.8, true},
       {"score_plus_sign_read_as_a_four", "Total", "Z-Score", 1.2, true},
       {"score_plus_sign_read_as_a_four", "L1-L4", "Z-Score", 1.2, true},
+      {"density_header_glued_to_its_misread_units", "Total", "BMD", 0.796, true},
+      {"scan_date_three_as_five_its_glyphs_touching", "1/3", "ScanDate", "2016-12-23", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -86,6 +86,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       // that runs up the spine
       {"L1 L4", "L1-L4"},
       {"Ll L3", "L1-L3"},
+      {"Li L4", "L1-L4"},
       {"11 14", "11 14"},
       {"L4 L1", "L4 L1"},
       {"Scan Date: 07 /06/'2020 07:24:39", "Scan Date: 07/06/2020 07:24:39"},
@@ -125,6 +126,8 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"BND (g'cm’)", "BMD (g/cm2)"},
       {"BHD (g/cm2)", "BMD (g/cm2)"},
       {"B0 [g/cm²]", "BMD (g/cm2)"},
+      {"BMDi(gicem’?)", "BMD (g/cm2)"},
+      {"Bone (g/cm2)", "Bone (g/cm2)"},
       // left alone: numbers (with or without their point), true labels, other words
       {"BMD (g/cm²)", "BMD (g/cm²)"},
       {"BMC (g)", "BMC (g)"},
