@@ -1805,10 +1805,26 @@ class tesseract_engine final : public ocr_engine {
     // may take for the newest date shown), doubted or damaged: no column to vote with, it is
     // read again as a header's date word is.
     std::vector<bool> header_cell(lines.size(), false);
+    // Header dates read surely that are read again only because their glyphs touch, so that
+    // the page's glyphs could not check them: as a sure column date, each stands unless the
+    // re-reads outvote it (below).
+    std::vector<bool> sure_unchecked(lines.size(), false);
+    // (Not where a date cell of the page reads it alike: the trend's own row vouches for it.)
+    auto vouched = [&](std::size_t i, const std::string& date) {
+      return std::any_of(page_lines.begin(), page_lines.end(), [&](const ocr_line& l) {
+        return &l != &page_lines[i] && is_full_date(trim(l.text)) &&
+               date_key(trim(l.text)) == date_key(date);
+      });
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (!is_header_date_cell(lines, i) ||
-          (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75)) {
-        continue;
+      if (!is_header_date_cell(lines, i)) continue;
+      if (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75) {
+        // ("5/19/2025" for 5/19/2023 at 0.86, a serif 3 read as a 5.)
+        if (!options_.check_glyphs || !date_glyphs_touch(page.native.get(), lines[i]) ||
+            vouched(i, trim(lines[i].text))) {
+          continue;
+        }
+        sure_unchecked[i] = true;
       }
       header_cell[i] = true;
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
@@ -1846,21 +1862,14 @@ class tesseract_engine final : public ocr_engine {
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
     }
     std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
-    // Header words read surely that are here only because their glyphs touch: as a sure column
-    // date, each stands unless another date wins more votes.
-    std::vector<bool> sure_unchecked;
     for (std::size_t k = 0; k < date_words.size(); ++k) {
       const ocr_word& w = date_words[k];
       const std::size_t i = line_of_word(page_lines, w);
       // (So is one read surely whose glyphs touch, so that the page's glyphs could not check
       // it: "Scan Date: 12/25/2016" for 12/23/2016, a serif 3 read as a 5; not where a date
       // cell of the page reads it alike, the trend's own row vouching for it.)
-      const bool vouched = std::any_of(page_lines.begin(), page_lines.end(), [&](const auto& l) {
-        return &l != &page_lines[std::min(i, page_lines.size() - 1)] &&
-               is_full_date(trim(l.text)) && date_key(trim(l.text)) == date_key(w.text);
-      });
       const bool unchecked =
-          options_.check_glyphs && !vouched &&
+          options_.check_glyphs && i < page_lines.size() && !vouched(i, w.text) &&
           date_glyphs_touch(page.native.get(),
                             ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
                                       ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}},

@@ -304,7 +304,9 @@ std::string repair_dates(const std::string& text) {
            "/" + m.groups[4].value_or("");
   });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
-  static const regex lost_second(R"((?<![\d/.])(\d{2})/(\d{2})(\d{4})(?![\d/.]))");
+  // (Also after a one-digit month, "5/192023", where the year is a year of ours.)
+  static const regex lost_second(
+      R"((?<![\d/.])(\d{2}|\d(?=/\d{2}(?:19|20)\d{2}))/(\d{2})(\d{4})(?![\d/.]))");
   // "05404/2026": a slash between two-digit parts read as a 4 (a small serif slash under the
   // digits-only readings). Five digits before a slash are no date part.
   static const regex four_first(R"((?<![\d/.])(\d{2})4(\d{2})/(\d{4})(?![\d/.]))");

@@ -397,7 +397,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // no "+") read as a 4, "41.2", the grey reading "+12" (none, once). And a density header
 // read "BMDi(gicem’?)" at confidence 0.01, so that the footer's "Total BMD CV" stood for
 // the BMD column (0.615 for 0.796); and a serif header's "Scan Date: 12/23/2016" read
-// "12/25/2016" surely, its glyphs touching so that the page's glyphs could not check it.
+// "12/25/2016" surely, its glyphs touching so that the page's glyphs could not check it. And
+// a header's date in a cell of its own, "5/19/2023", read "5/19/2025" at 0.86 the same way.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -521,6 +522,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_plus_sign_read_as_a_four", "L1-L4", "Z-Score", 1.2, true},
       {"density_header_glued_to_its_misread_units", "Total", "BMD", 0.796, true},
       {"scan_date_three_as_five_its_glyphs_touching", "1/3", "ScanDate", "2016-12-23", false},
+      {"scan_date_cell_three_as_five_its_glyphs_touching", "Total", "ScanDate", "2023-05-19",
+       false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
