@@ -2356,6 +2356,3 @@ void install_reader(std::unique_ptr<ocr_engine> engine) {
 }
 
 }  // namespace dxa
-
-
-

@@ -1869,6 +1869,3 @@ void fit_box_to_ink(PIX* gray, ocr_line& line, double margin) {
 }
 
 }  // namespace dxa
-
-
-
