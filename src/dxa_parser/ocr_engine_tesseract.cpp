@@ -269,6 +269,13 @@ bool is_number(const std::string& text) {
   return pattern.search(text);
 }
 
+// A word as a line of its own: its box, its text, its confidence (0-1).
+ocr_line line_of(const ocr_word& w) {
+  return ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
+                   ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}},
+                  w.text, w.confidence / 100};
+}
+
 // A whole percentage of two or three digits ("70%"): a fracture risk whose point may be lost.
 bool is_whole_percent(const std::string& text) {
   static const dxa::regex pattern(R"(^[0-9]{2,3}%$)");
@@ -1868,12 +1875,9 @@ class tesseract_engine final : public ocr_engine {
       // (So is one read surely whose glyphs touch, so that the page's glyphs could not check
       // it: "Scan Date: 12/25/2016" for 12/23/2016, a serif 3 read as a 5; not where a date
       // cell of the page reads it alike, the trend's own row vouching for it.)
-      const bool unchecked =
-          options_.check_glyphs && i < page_lines.size() && !vouched(i, w.text) &&
-          date_glyphs_touch(page.native.get(),
-                            ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
-                                      ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}},
-                                     w.text, w.confidence / 100});
+      const bool unchecked = options_.check_glyphs && i < page_lines.size() &&
+                             !vouched(i, w.text) &&
+                             date_glyphs_touch(page.native.get(), line_of(w));
       if ((w.confidence >= 75 && two_ways_group[k] < 0 && !unchecked) || i >= page_lines.size() ||
           trim(page_lines[i].text) == w.text ||
           token_at(page_lines[i].text, w.text) == std::string::npos) {
@@ -1885,9 +1889,7 @@ class tesseract_engine final : public ocr_engine {
       sure_unchecked.push_back(w.confidence >= 75 && unchecked);
       doubtful.push_back(lines.size());
       hosts.emplace_back(i, w.text);
-      lines.push_back(ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
-                                ocr_point{w.right, w.bottom}, ocr_point{w.left, w.bottom}},
-                               w.text, w.confidence / 100});
+      lines.push_back(line_of(w));
     }
     if (doubtful.empty()) return;
     const std::size_t cells = page_lines.size();
@@ -2271,11 +2273,8 @@ class tesseract_engine final : public ocr_engine {
       right_part.left = x + 3;
       parts.push_back(left_part);
       parts.push_back(right_part);
-      for (const ocr_word& part : {left_part, right_part}) {
-        parted_cells_.push_back({ocr_point{part.left, part.top}, ocr_point{part.right, part.top},
-                                 ocr_point{part.right, part.bottom},
-                                 ocr_point{part.left, part.bottom}});
-      }
+      parted_cells_.push_back(line_of(left_part).box);
+      parted_cells_.push_back(line_of(right_part).box);
       dropped.push_back(k);
     }
     std::sort(dropped.begin(), dropped.end());
