@@ -494,6 +494,13 @@ class tesseract_engine final : public ocr_engine {
             if (settle_first_four(page.native.get(), lines, i, page.rules, *fours, *zeros,
                                   *glyphs)) {
               notes[i].confirmed = true;
+            } else if (const std::string score = minus_four_by_its_percentage(lines, i);
+                       !score.empty()) {
+              // (A small serif face whose 4s the page's glyphs cannot tell from a merged 0.)
+              note_decision("minus touching a 4, told by its row's percentage", lines[i].text,
+                            lines[i].box[0].x, lines[i].box[0].y);
+              lines[i].text = score;
+              notes[i].confirmed = true;
             } else {
               give_up(lines[i], "minus touching a 4");
             }
@@ -665,12 +672,84 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "percentage below an unreadable one");
       }
     }
+    repair_neck_labels(lines);
+    drop_lone_vertebra_guesses(lines);
     if (options_.reread_labels) reread_broken_titles(page, lines);
     sort_reading_order(lines);
     return lines;
   }
 
  private:
+  // A hip table's "Neck" misread by a letter ("Nek" in a bold face) leaves the page naming no
+  // hip, and its "Total" row makes it a spine's. Where the hip's own rows stand in the word's
+  // column ("Troch", "Inter", "Ward's") and no line names the neck, the word is the neck's.
+  void repair_neck_labels(std::vector<ocr_line>& lines) const {
+    static const dxa::regex neck(R"((?i)\bneck\b)");
+    static const dxa::regex hip_row(R"(^(?:Troch|Inter|Ward['\x{2019}]?s)$)");
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const ocr_line& l) { return neck.search(l.text); })) {
+      return;
+    }
+    // Letters one edit from "Neck": one changed, lost or added.
+    const auto one_edit = [](const std::string& text) {
+      const std::string want = "neck";
+      std::string t;
+      for (unsigned char c : text) {
+        if (std::isalpha(c) == 0) return false;
+        t += static_cast<char>(std::tolower(c));
+      }
+      if (t == want || t.size() + 1 < want.size() || t.size() > want.size() + 1) return false;
+      std::size_t a = 0, b = 0, edits = 0;
+      while (a < t.size() && b < want.size()) {
+        if (t[a] == want[b]) {
+          ++a, ++b;
+          continue;
+        }
+        if (++edits > 1) return false;
+        if (t.size() > want.size()) {
+          ++a;
+        } else if (t.size() < want.size()) {
+          ++b;
+        } else {
+          ++a, ++b;
+        }
+      }
+      return edits + (t.size() - a) + (want.size() - b) == 1;
+    };
+    for (ocr_line& l : lines) {
+      const std::string text(trim(l.text));
+      if (text.empty() || text[0] != 'N' || !one_edit(text)) continue;
+      const double h = std::max(1.0, l.box[2].y - l.box[0].y);
+      const bool in_hip_column = std::any_of(lines.begin(), lines.end(), [&](const ocr_line& o) {
+        return hip_row.search(trim(o.text)) && std::abs(o.box[0].x - l.box[0].x) < 1.5 * h &&
+               o.box[0].y > l.box[0].y && o.box[0].y - l.box[0].y < 8 * h;
+      });
+      if (!in_hip_column) continue;
+      note_decision("a hip table's neck label misread by a letter", l.text, l.box[0].x,
+                    l.box[0].y);
+      l.text = "Neck";
+    }
+  }
+
+  // A vertebra label read with little confidence and no other spine label in its column is
+  // a guess at a bone image's edge (a region box's corner read "L4"). Kept, it names the
+  // spine first on a hip page, and the page's hip results are reported as the spine's.
+  // A spine table or image has its labels one under another, which keeps them.
+  void drop_lone_vertebra_guesses(std::vector<ocr_line>& lines) const {
+    std::vector<std::size_t> lone;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].confidence < 0.5 && lumbar_label_pattern().search(trim(lines[i].text)) &&
+          !among_lumbar_labels(lines, i)) {
+        lone.push_back(i);
+      }
+    }
+    for (auto i = lone.rbegin(); i != lone.rend(); ++i) {
+      note_decision("a lone vertebra label read with little confidence dropped",
+                    lines[*i].text, lines[*i].box[0].x, lines[*i].box[0].y);
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*i));
+    }
+  }
+
   // A page that names no body part ("Neck", "Radius", "L1"...) is taken for a spine's by its
   // "Total" row alone. A table's title in bold on a dark strip may come out of the page pass
   // in pieces of a letter or two ("Ri", "t R", "1i" for "Right Radius"), and a forearm page
@@ -1019,12 +1098,14 @@ class tesseract_engine final : public ocr_engine {
         continue;
       }
       // "-L5": a serif 1 whose foot touches the decimal point reads as an L. In a column of
-      // scores, with the re-read seeing a 1 there ("-15", "15"), it is "-1.5".
+      // scores, with the re-read seeing a 1 there ("-15", "15"), it is "-1.5". (Under a score
+      // header too, where every cell of the column reads so and none is a clean number.)
       if (const auto m = serif_one_point().first(line.text);
           m && r.found &&
           digits_of(r.text) == digits_of(m->groups[1].value_or("")) + "1" +
                                    m->groups[2].value_or("") &&
-          (in_score_column(lines, job.line) || number_column_decimals(lines, job.line) == 1)) {
+          (in_score_column(lines, job.line) || number_column_decimals(lines, job.line) == 1 ||
+           under_score_header(lines, job.line))) {
         line.text = m->groups[1].value_or("") + "1." + m->groups[2].value_or("");
         notes[job.line].confirmed = true;
         continue;
@@ -1686,7 +1767,7 @@ class tesseract_engine final : public ocr_engine {
   // header line holds its date among other words ("Measured: 01/27/2023 12:39:01").
   void check_dates_against_page(PIX* gray, std::vector<ocr_line>& lines,
                                 const std::vector<ocr_word>& date_words) {
-    std::optional<std::vector<glyph_mask>> glyphs;
+    std::optional<std::vector<glyph_mask>> glyphs, checked_glyphs;
     for (const ocr_word& w : date_words) {
       const std::size_t i = line_of_word(lines, w);
       const std::size_t at = i < lines.size() ? token_at(lines[i].text, w.text) : std::string::npos;
@@ -1699,7 +1780,24 @@ class tesseract_engine final : public ocr_engine {
       // reads them all so, and the misread would vouch for itself.)
       if (!glyphs) glyphs = page_glyphs(gray, lines, {});
       const std::string seen = date_digits_by_page_glyphs(gray, word, i, *glyphs);
-      const std::string fixed = with_glyph_chars(w.text, seen);
+      std::string fixed = with_glyph_chars(w.text, seen);
+      if (!seen.empty() && fixed == w.text) {
+        // The cells of columns no value is read from are read once: a misread there ("105"
+        // for 103) vouches for the same misread in a date to a pixel. Where the page's other
+        // glyphs tell otherwise, the digit is in doubt.
+        if (!checked_glyphs) {
+          std::vector<std::size_t> unused;
+          for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (in_unused_column(lines, k)) unused.push_back(k);
+          }
+          checked_glyphs = page_glyphs(gray, lines, unused);
+        }
+        const std::string checked =
+            with_glyph_chars(w.text, date_digits_by_page_glyphs(gray, word, i, *checked_glyphs));
+        for (std::size_t k = 0; k < fixed.size() && k < checked.size(); ++k) {
+          if (checked[k] != fixed[k]) fixed[k] = '?';
+        }
+      }
       if (seen.empty() || fixed == w.text) continue;
       note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
       if (fixed.find('?') == std::string::npos) {
@@ -1826,9 +1924,14 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!is_header_date_cell(lines, i)) continue;
       if (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75) {
-        // ("5/19/2025" for 5/19/2023 at 0.86, a serif 3 read as a 5.)
-        if (!options_.check_glyphs || !date_glyphs_touch(page.native.get(), lines[i]) ||
-            vouched(i, trim(lines[i].text))) {
+        // ("5/19/2025" for 5/19/2023 at 0.86, a serif 3 read as a 5.) A sure one in doubt as
+        // a column's date (the "Measured:" and "Analyzed:" dates one above the other) is too:
+        // two re-reads reading "12/08/2019" for its 12/03/2019 made the scan date.
+        const bool column_doubt =
+            std::find(doubtful.begin(), doubtful.end(), i) != doubtful.end();
+        if (!column_doubt &&
+            (!options_.check_glyphs || !date_glyphs_touch(page.native.get(), lines[i]) ||
+             vouched(i, trim(lines[i].text)))) {
           continue;
         }
         sure_unchecked[i] = true;

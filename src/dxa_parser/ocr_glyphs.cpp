@@ -766,6 +766,13 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
         like.close_lines[o] >= 1) {
       return '?';
     }
+    // Nor where it is nearly as like the other's and clearly unlike its own, though no glyph
+    // of the other matches it closely: a subpixel shift apart ("2025" for 2023 in a small
+    // serif face, none of its 5s like it).
+    if (like.best[d] < 1 && like.nearest() == o && like.best[o] <= close_glyph + 0.05 &&
+        like.best[d] >= like.best[o] + 0.25) {
+      return '?';
+    }
     return own;
   };
   const bool whole = is_full_date(line.text);

@@ -673,8 +673,9 @@ std::vector<const ocr_line*> header_of_column(const std::vector<ocr_line>& lines
 }
 
 char score_of_header(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex t_score(R"(^T ?-? ?Score)", true);
-  static const regex z_score(R"(^Z ?-? ?Score)", true);
+  // (A two-line header read as one line names its score last: "Young-Adult T-score".)
+  static const regex t_score(R"((?:^|\s)T ?-? ?Score)", true);
+  static const regex z_score(R"((?:^|\s)Z ?-? ?Score)", true);
   static const regex t_share(R"(^(?:YA\b|PR\b|Young))", true);
   static const regex z_share(R"(^(?:AM\b|Age.?Matched))", true);
   static const regex unit(R"(^\(%\)$)");
@@ -697,15 +698,16 @@ bool under_score_header(const std::vector<ocr_line>& lines, std::size_t i) {
   return kind == 'T' || kind == 'Z';
 }
 
-bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+namespace {
+
+// The percentage of the reference mean in score cell `i`'s row (the young-adult one for a
+// T-score, the age-matched one for a Z-score), the nearest such cell; none in a row of
+// left-right differences, or where it is outside 40-200, which no percentage of a mean is.
+std::optional<double> share_beside_score(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex difference("diff", true);
-  const std::string text(trim(lines[i].text));
   bool percent = false;
-  if (number_decimals(text, &percent) < 0 || percent) return false;
-  const double score = std::strtod(text.c_str(), nullptr);
-  if (score == 0) return false;
   const char kind = score_of_header(lines, i);
-  if (kind != 'T' && kind != 'Z') return false;
+  if (kind != 'T' && kind != 'Z') return std::nullopt;
   const char share_kind = kind == 'T' ? 't' : 'z';
   const ocr_line& c = lines[i];
   const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
@@ -716,7 +718,7 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
     const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
     if (k == i || overlap < 0.5 * h) continue;
     // (A difference row holds the two sides' differences, all of them positive.)
-    if (difference.search(n.text)) return false;
+    if (difference.search(n.text)) return std::nullopt;
     const std::string value(trim(n.text));
     if (number_decimals(value, &percent) != 0 || percent || value.front() == '-' ||
         score_of_header(lines, k) != share_kind) {
@@ -728,10 +730,37 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
       nearest_gap = gap;
     }
   }
-  if (!nearest) return false;
+  if (!nearest) return std::nullopt;
   const double share = std::strtod(std::string(trim(nearest->text)).c_str(), nullptr);
-  if (share < 40 || share > 200) return false;
-  return (score < 0 && share > 100) || (score > 0 && share < 100);
+  if (share < 40 || share > 200) return std::nullopt;
+  return share;
+}
+
+}  // namespace
+
+bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::string text(trim(lines[i].text));
+  bool percent = false;
+  if (number_decimals(text, &percent) < 0 || percent) return false;
+  const double score = std::strtod(text.c_str(), nullptr);
+  if (score == 0) return false;
+  const std::optional<double> share = share_beside_score(lines, i);
+  if (!share) return false;
+  return (score < 0 && *share > 100) || (score > 0 && *share < 100);
+}
+
+std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex four(R"(^-?4(\.[0-9])$)");
+  const auto m = four.first(std::string(trim(lines[i].text)));
+  if (!m) return "";
+  const std::optional<double> share = share_beside_score(lines, i);
+  if (!share) return "";
+  // One standard deviation is some 10-14 % of the mean: -4.x lies 40-60 % below it, -0.x
+  // within 8 % under it, +4.x far above it. The bands leave out -1.x and -2.x, which a 1
+  // read as a 4 might be, and -3.x.
+  if (*share <= 62) return "-4" + m->groups[1].value_or("");
+  if (*share >= 93 && *share < 100) return "-0" + m->groups[1].value_or("");
+  return "";
 }
 
 namespace {

@@ -117,6 +117,12 @@ bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i);
 // positive, and percentages outside 40-200 tell nothing.
 bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Score cell `i`, read "4.5" or "-4.5" with a minus sign touching its first glyph (a minus
+// merged into a 0 reads as a 4 too), as its row's percentage of the reference mean tells it:
+// "-4.5" beside 62 % or less, "-0.5" beside 93-99 %; empty where the percentage tells
+// neither, or there is none.
+std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` is a trend's change against the previous exam or the baseline (by its
 // column's header) whose sign the densities contradict: its row's density and the previous
 // row's (toward the baseline, the end row that shows no change) or the baseline's differ by

@@ -399,6 +399,18 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // the BMD column (0.615 for 0.796); and a serif header's "Scan Date: 12/23/2016" read
 // "12/25/2016" surely, its glyphs touching so that the page's glyphs could not check it. And
 // a header's date in a cell of its own, "5/19/2023", read "5/19/2025" at 0.86 the same way.
+// And a trend's exam row "08-13-2023" read "08-13-2025" at 0.88, its last 3 the page's
+// misread "105" (for 103, in a percentage column no reading checks) to a pixel and the page's
+// other 3s a subpixel shift off (2025-08-13 for the scan date). And a serif face's T-scores
+// all read "-L6" under the one-line header "Young-Adult T-score", taken for the young-adult
+// percentage's, so that no rule read the "L" as a 1 and its point (no T-score, once). And a
+// small serif face's T-scores "-4.5" and "-4.3" whose minus touches the 4, the page's 4s and
+// 0s not telling it from a minus merged into a 0 (none, once; the young-adult 46 % beside
+// each tells). And a header's "Scan Date: 03-23-2017" read "03-25-2017", which only the 3s
+// of columns no value is read from show (kept as references for that). And a forearm's
+// "Measured:" and "Analyzed:" dates "12/03/2019" one above the other, read rightly and surely,
+// taken for a column of dates and outvoted by two re-reads reading "12/08/2019"; and a serif
+// "1/3" row label read "1/5" (no forearm row, so no page at all).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -524,6 +536,16 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"scan_date_three_as_five_its_glyphs_touching", "1/3", "ScanDate", "2016-12-23", false},
       {"scan_date_cell_three_as_five_its_glyphs_touching", "Total", "ScanDate", "2023-05-19",
        false},
+      {"trend_date_three_as_five_vouched_by_an_unused_column", "L1-L4", "ScanDate",
+       "2023-08-13", false},
+      {"serif_scores_under_a_one_line_score_header", "L1-L4", "T-Score", -1.6, true},
+      {"score_minus_touching_a_four_beside_its_percentage", "Neck Left", "T-Score", -4.5, true},
+      {"score_minus_touching_a_four_beside_its_percentage", "Total Left", "T-Score", -4.3, true},
+      {"scan_date_three_as_five_told_by_an_unused_columns_threes", "Total", "ScanDate",
+       "2017-03-23", true},
+      {"header_dates_one_above_the_other_outvoted_by_rereads", "1/3", "ScanDate", "2019-12-03",
+       false},
+      {"one_third_label_three_read_as_a_five", "1/3", "BMD", 0.871, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -538,6 +560,24 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       }
     }
     EXPECT_TRUE(row) << c.fixture << ": no row " << c.row << " in " << *result;
+  }
+}
+
+// Hip pages taken for a spine's, the total standing for the spine's and the neck lost: one
+// whose region box's corner on a dark bone image was read "L4" with little confidence, the
+// first body part the page named; one whose bold "Neck" label was read "Nek", so that the
+// page named no hip. Each row is the femur's.
+TEST_F(ocr_engine_test, a_hip_page_is_never_taken_for_a_spines) {
+  for (const char* fixture :
+       {"hip_region_box_corner_read_as_a_vertebra", "hip_neck_label_misread_by_a_letter"}) {
+    const auto result = process_dxa_lines(read(fixture), std::nullopt);
+    ASSERT_TRUE(result.has_value()) << fixture;
+    std::vector<std::string> rows;
+    for (const auto& item : nlohmann::json::parse(*result)) {
+      EXPECT_EQ(item.value("BodyPart", ""), "FEMUR") << fixture << ": " << item.dump();
+      rows.push_back(item.value("TargetRow", ""));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"Neck", "Total"})) << fixture << ": " << *result;
   }
 }
 

@@ -324,6 +324,40 @@ TEST(ocr_lines, a_score_whose_sign_its_rows_percentage_contradicts_is_found) {
   EXPECT_FALSE(sign_against_its_percentage(hologic, 8));
   EXPECT_FALSE(sign_against_its_percentage(hologic, 10));  // 30 % is no percentage of a mean
   EXPECT_TRUE(sign_against_its_percentage(hologic, 12));
+  // Two-line headers each read as one line: the score's names its score last.
+  const std::vector<ocr_line> one_line_headers = {
+      cell_at("Young-Adult (%)", 100, 0), cell_at("Young-Adult T-score", 220, 0),
+      cell_at("83", 100, 1), cell_at("1.4", 220, 1)};
+  EXPECT_TRUE(sign_against_its_percentage(one_line_headers, 3));
+  EXPECT_FALSE(sign_against_its_percentage(one_line_headers, 2));
+}
+
+TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_percentage) {
+  struct case_t {
+    const char* share;
+    const char* score;
+    const char* want;
+  };
+  for (const case_t& c : {case_t{"46", "4.5", "-4.5"}, case_t{"62", "-4.1", "-4.1"},
+                          case_t{"96", "4.3", "-0.3"}, case_t{"93", "-4.6", "-0.6"},
+                          case_t{"88", "4.2", ""},     // -1.2 as like as -0.2: not told
+                          case_t{"70", "4.1", ""},     // -2.x or -3.x, which is no 4
+                          case_t{"104", "4.3", ""},    // above the mean, yet a minus
+                          case_t{"150", "4.4", ""},    // no minus would touch a +4.4
+                          case_t{"46", "4.55", ""},    // no score of two decimals
+                          case_t{"46", "1.5", ""}}) {  // no 4 to tell
+    const std::vector<ocr_line> row = {cell_at("YA %", 100, 0), cell_at("T-score", 180, 0),
+                                       cell_at("AM %", 260, 0), cell_at(c.share, 100, 1),
+                                       cell_at(c.score, 180, 1), cell_at("30", 260, 1)};
+    EXPECT_EQ(minus_four_by_its_percentage(row, 4), c.want) << c.share << " " << c.score;
+  }
+  // A Z-score goes by the age-matched percentage; a cell under no score header by none.
+  const std::vector<ocr_line> z = {cell_at("YA %", 100, 0), cell_at("AM %", 180, 0),
+                                   cell_at("Z-score", 260, 0), cell_at("97", 100, 1),
+                                   cell_at("50", 180, 1), cell_at("4.2", 260, 1)};
+  EXPECT_EQ(minus_four_by_its_percentage(z, 5), "-4.2");
+  const std::vector<ocr_line> no_header = {cell_at("50", 100, 0), cell_at("4.2", 180, 0)};
+  EXPECT_EQ(minus_four_by_its_percentage(no_header, 1), "");
 }
 
 TEST(ocr_lines, a_trend_change_whose_sign_the_densities_contradict_is_found) {

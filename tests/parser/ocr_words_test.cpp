@@ -204,6 +204,9 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       // a stray glyph where the slash meets the 3
       {{label_at("1/43", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("3", 20, 100), label_at("Mid", 20, 118)}, "1/3"},
+      // a serif 3 read as a 5 after the slash; without the slash it may be a value
+      {{label_at("1/5", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("15", 20, 100), label_at("UD", 20, 118)}, "15"},
       // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
       {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
       {{label_at("3", 40, 100), label_at("UD", 20, 120)}, "3"},
