@@ -354,6 +354,12 @@ char digit_shown(const blob& glyph, char own, std::size_t source,
                                               like.close_lines[nearest] >= 3);
   if (nearest != d && like.close_lines[nearest] >= 2 && own_shown &&
       like.best[d] >= like.best[nearest] + margin) {
+    // A slashed 0 read as a 6, an 8 or a 9 is the page's 0 nearly to a pixel. A glyph only
+    // like the 0s is no 0 to be read so: a small sans face's 6 ("0.013" for 0.613).
+    if (nearest == 0 && std::string_view("689").find(own) != std::string_view::npos &&
+        like.best[0] > 0.1) {
+      return '?';
+    }
     return static_cast<char>('0' + nearest);
   }
   return own;

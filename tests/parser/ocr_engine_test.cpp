@@ -410,7 +410,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // of columns no value is read from show (kept as references for that). And a forearm's
 // "Measured:" and "Analyzed:" dates "12/03/2019" one above the other, read rightly and surely,
 // taken for a column of dates and outvoted by two re-reads reading "12/08/2019"; and a serif
-// "1/3" row label read "1/5" (no forearm row, so no page at all).
+// "1/3" row label read "1/5" (no forearm row, so no page at all). And a small sans face's
+// density "0.613" read rightly, whose 6 the page's glyphs took for one of its 0s, as a
+// slashed 0 read as a 6 would be, though it is only like them, not theirs to a pixel (0.013).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -546,6 +548,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_dates_one_above_the_other_outvoted_by_rereads", "1/3", "ScanDate", "2019-12-03",
        false},
       {"one_third_label_three_read_as_a_five", "1/3", "BMD", 0.871, true},
+      {"density_six_only_like_the_pages_zeros", "1/3", "BMD", 0.613, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
