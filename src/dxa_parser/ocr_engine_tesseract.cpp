@@ -429,6 +429,7 @@ class tesseract_engine final : public ocr_engine {
     pix_ptr rgb = pix_from_rgb(img);
     std::lock_guard lock(mutex_);
     given_up_percents_.clear();
+    doubted_.clear();
     parted_cells_.clear();
     eights_read_as_sixes_ = false;
     prepared_page page = prepare_page(rgb.get(), options_);
@@ -500,6 +501,12 @@ class tesseract_engine final : public ocr_engine {
               note_decision("minus touching a 4, told by its row's percentage", lines[i].text,
                             lines[i].box[0].x, lines[i].box[0].y);
               lines[i].text = score;
+              notes[i].confirmed = true;
+            } else if (const std::string change = minus_four_by_its_densities(lines, i);
+                       !change.empty()) {
+              note_decision("minus touching a 4, told by the trend's densities", lines[i].text,
+                            lines[i].box[0].x, lines[i].box[0].y);
+              lines[i].text = change;
               notes[i].confirmed = true;
             } else {
               give_up(lines[i], "minus touching a 4");
@@ -672,6 +679,7 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "percentage below an unreadable one");
       }
     }
+    read_dual_rows_by_their_column(lines);
     repair_neck_labels(lines);
     drop_lone_vertebra_guesses(lines);
     if (options_.reread_labels) reread_broken_titles(page, lines);
@@ -680,6 +688,63 @@ class tesseract_engine final : public ocr_engine {
   }
 
  private:
+  static ocr_point centre_of(const ocr_line& line) {
+    return {(line.box[0].x + line.box[2].x) / 2, (line.box[0].y + line.box[2].y) / 2};
+  }
+
+  // A two-sided table's cell left unreadable ("-0.6" read "0.6" and "40.6", its minus merged
+  // into the 0) whose column's other rows leave it few values: the one of them that two of
+  // its readings (or its only one) read digit for digit, and none reads another of, is its
+  // value. The sign is the column's. (A minus read as a 4 before a value's digits reads them
+  // too.)
+  void read_dual_rows_by_their_column(std::vector<ocr_line>& lines) const {
+    // (Digit look-alikes of a point-less serif 1 too: "-L7" for -1.7.)
+    static const dxa::regex number_like(R"(^[-0-9.,%OoQD@lILi|\[\]]+$)");
+    const auto digits_read = [](const std::string& reading) {
+      std::string text = number_look_alikes(reading);
+      if (!number_like.search(text)) return std::string();
+      for (char& c : text) {
+        if (c == 'L' || c == 'l' || c == 'I' || c == 'i' || c == '|') c = '1';
+      }
+      return digits_of(text);
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // (A cell read with a stray mark, "-1,.2", is no number either.)
+      const std::string text(trim(lines[i].text));
+      if (is_number(text) || (text != unreadable_text && digits_read(text).empty())) continue;
+      const std::vector<std::string> values = dual_row_values(lines, i);
+      if (values.empty()) continue;
+      const ocr_point c = centre_of(lines[i]);
+      const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
+      std::vector<std::string> readings;
+      if (text != unreadable_text) readings.push_back(text);
+      for (const doubted_cell& d : doubted_) {
+        if (std::abs(d.centre.x - c.x) <= h && std::abs(d.centre.y - c.y) <= h / 2) {
+          readings.insert(readings.end(), d.readings.begin(), d.readings.end());
+        }
+      }
+      std::vector<std::string> read;
+      long supports = 0;
+      for (const std::string& v : values) {
+        const std::string digits = digits_of(v);
+        const long n = std::count_if(readings.begin(), readings.end(), [&](const std::string& r) {
+          const std::string got = digits_read(r);
+          return got == digits || (starts_with_minus(v) && got == "4" + digits);
+        });
+        if (n > 0) {
+          read.push_back(v);
+          supports = n;
+        }
+      }
+      if (read.size() == 1 &&
+          (supports >= 2 || supports == static_cast<long>(readings.size()))) {
+        note_decision("a two-sided table's cell as its column and a reading show it",
+                      read.front(), lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = read.front();
+      }
+    }
+  }
+
   // A hip table's "Neck" misread by a letter ("Nek" in a bold face) leaves the page naming no
   // hip, and its "Total" row makes it a spine's. Where the hip's own rows stand in the word's
   // column ("Troch", "Inter", "Ward's") and no line names the neck, the word is the neck's.
@@ -1489,6 +1554,8 @@ class tesseract_engine final : public ocr_engine {
         notes[disputed[d].line].confirmed = true;
       } else {
         give_up(line, "readings disagree");
+        doubted_.back().readings.insert(doubted_.back().readings.end(),
+                                        {second.text, third[d].text, fourth[d].text});
       }
       // A minus sign that a further reading shows and the reading taken lacks ("1.1", the
       // grey reading "-11"): only the ink can settle it, below.
@@ -1768,6 +1835,7 @@ class tesseract_engine final : public ocr_engine {
   void check_dates_against_page(PIX* gray, std::vector<ocr_line>& lines,
                                 const std::vector<ocr_word>& date_words) {
     std::optional<std::vector<glyph_mask>> glyphs, checked_glyphs;
+    std::vector<std::pair<std::size_t, std::string>> column_doubts;  // cell, as the glyphs show
     for (const ocr_word& w : date_words) {
       const std::size_t i = line_of_word(lines, w);
       const std::size_t at = i < lines.size() ? token_at(lines[i].text, w.text) : std::string::npos;
@@ -1781,10 +1849,11 @@ class tesseract_engine final : public ocr_engine {
       if (!glyphs) glyphs = page_glyphs(gray, lines, {});
       const std::string seen = date_digits_by_page_glyphs(gray, word, i, *glyphs);
       std::string fixed = with_glyph_chars(w.text, seen);
-      if (!seen.empty() && fixed == w.text) {
+      if (!seen.empty()) {
         // The cells of columns no value is read from are read once: a misread there ("105"
         // for 103) vouches for the same misread in a date to a pixel. Where the page's other
-        // glyphs tell otherwise, the digit is in doubt.
+        // glyphs tell otherwise, the digit is in doubt: left as read, or changed ("02/06/2025"
+        // for a right 02/06/2023 by a serif face's 3s read as 5s there).
         if (!checked_glyphs) {
           std::vector<std::size_t> unused;
           for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -1803,11 +1872,63 @@ class tesseract_engine final : public ocr_engine {
       if (fixed.find('?') == std::string::npos) {
         lines[i].text.replace(at, w.text.size(), fixed);
       } else if (trim(lines[i].text) == w.text) {
-        // A digit in doubt: a column's dates mostly go together, as the previous exam's date
-        // would come from the next row (or the scan date from the one before).
-        for (std::size_t k : dates_lost_with(lines, i)) leave_unreadable(lines[k]);
+        column_doubts.emplace_back(i, fixed);
       } else {
         lines[i].text.replace(at, w.text.size(), unreadable_text);  // a header's date alone
+      }
+    }
+    header_dates_one_digit_apart(lines, date_words);
+    // A digit in doubt: a column's dates mostly go together, as the previous exam's date would
+    // come from the next row (or the scan date from the one before). The exam's own row,
+    // which the header's exam date fits, takes that date instead.
+    for (const auto& [i, seen] : column_doubts) {
+      if (lines[i].text == unreadable_text) continue;  // gone with another cell's doubt
+      if (const std::string exam = exam_row_date_in_doubt(lines, i, seen); !exam.empty()) {
+        note_decision(("the exam's row date in doubt, as the header's: '" + seen + "'").c_str(),
+                      lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = exam;
+        continue;
+      }
+      for (std::size_t k : dates_lost_with(lines, i)) leave_unreadable(lines[k]);
+    }
+  }
+
+  // Two header dates ("Scan Date:", "Analyzed:") one digit apart, where the digits are two
+  // that a serif face confuses (3 and 5, 5 and 9, 6 and 8): one of them is misread, and the
+  // extraction takes the later for the scan date ("07/06/2025" beside "07/06/2023"). Both
+  // are left unreadable.
+  void header_dates_one_digit_apart(std::vector<ocr_line>& lines,
+                                    const std::vector<ocr_word>& date_words) const {
+    std::vector<const ocr_word*> header;
+    for (const ocr_word& w : date_words) {
+      const std::size_t i = line_of_word(lines, w);
+      if (i < lines.size() && is_full_date(w.text) &&
+          (trim(lines[i].text) != w.text || is_header_date_cell(lines, i))) {
+        header.push_back(&w);
+      }
+    }
+    std::vector<const ocr_word*> doubted;
+    for (std::size_t a = 0; a < header.size(); ++a) {
+      for (std::size_t b = a + 1; b < header.size(); ++b) {
+        const std::string da = digits_of(header[a]->text), db = digits_of(header[b]->text);
+        const std::size_t at = one_digit_apart(da, db);
+        if (at == std::string::npos) continue;
+        const std::string pair{std::min(da[at], db[at]), std::max(da[at], db[at])};
+        if (pair == "35" || pair == "59" || pair == "68") {
+          doubted.push_back(header[a]);
+          doubted.push_back(header[b]);
+        }
+      }
+    }
+    for (const ocr_word* w : doubted) {
+      const std::size_t i = line_of_word(lines, *w);
+      const std::size_t at = token_at(lines[i].text, w->text);
+      if (at == std::string::npos) continue;  // left unreadable already
+      note_decision("a header date one confusable digit from another", w->text, w->left, w->top);
+      if (trim(lines[i].text) == w->text) {
+        leave_unreadable(lines[i]);
+      } else {
+        lines[i].text.replace(at, w->text.size(), unreadable_text);
       }
     }
   }
@@ -2040,8 +2161,12 @@ class tesseract_engine final : public ocr_engine {
       }
       return text;
     };
+    // (The page pass's slash lost beside a letter look-alike is mended once the letter is a
+    // digit: "OL31/2021". Not the grey reading's: "09/242016" mended so, it joined the page
+    // pass's "09/24/2016" for 09/23/2016.)
     for (std::size_t k = 0; k < jobs.size(); ++k) {
-      readings[k][0] = slashed_zero_part(date_look_alikes(trim(lines[jobs[k].line].text)));
+      readings[k][0] =
+          slashed_zero_part(repair_dates(date_look_alikes(trim(lines[jobs[k].line].text))));
       readings[k][1] =
           binarised[k].found ? slashed_zero_part(repair_dates(trim(binarised[k].text))) : "";
       readings[k][3] =
@@ -2302,6 +2427,7 @@ class tesseract_engine final : public ocr_engine {
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.
   void give_up(ocr_line& line, const char* why) {
     if (line.text.ends_with('%')) given_up_percents_.push_back(line.box);
+    doubted_.push_back({centre_of(line), {line.text}});
     note_decision(why, line.text, line.box[0].x, line.box[0].y);
     line.text = unreadable_text;
   }
@@ -2410,6 +2536,12 @@ class tesseract_engine final : public ocr_engine {
   ocr_options options_;
   std::mutex mutex_;  // one TessBaseAPI is not safe for overlapping calls
   std::vector<std::array<ocr_point, 4>> given_up_percents_;  // boxes, this recognition's
+  // Cells given up, by their centres then, with what each reading read: this recognition's.
+  struct doubted_cell {
+    ocr_point centre;
+    std::vector<std::string> readings;
+  };
+  std::vector<doubted_cell> doubted_;
   // Cells parted at a grid line the rule finder missed, unreadable until their readings agree:
   // boxes, this recognition's.
   std::vector<std::array<ocr_point, 4>> parted_cells_;

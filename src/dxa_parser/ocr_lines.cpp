@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -749,17 +751,26 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
   return (score < 0 && *share > 100) || (score > 0 && *share < 100);
 }
 
-std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+namespace {
+
+// The tenths of a cell read "4.x" or "-4.x" (".x"); empty for any other text.
+std::string tenths_after_a_four(const ocr_line& line) {
   static const regex four(R"(^-?4(\.[0-9])$)");
-  const auto m = four.first(std::string(trim(lines[i].text)));
-  if (!m) return "";
-  const std::optional<double> share = share_beside_score(lines, i);
+  const auto m = four.first(std::string(trim(line.text)));
+  return m ? m->groups[1].value_or("") : "";
+}
+
+}  // namespace
+
+std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::string tenths = tenths_after_a_four(lines[i]);
+  const std::optional<double> share = tenths.empty() ? std::nullopt : share_beside_score(lines, i);
   if (!share) return "";
   // One standard deviation is some 10-14 % of the mean: -4.x lies 40-60 % below it, -0.x
   // within 8 % under it, +4.x far above it. The bands leave out -1.x and -2.x, which a 1
   // read as a 4 might be, and -3.x.
-  if (*share <= 62) return "-4" + m->groups[1].value_or("");
-  if (*share >= 93 && *share < 100) return "-0" + m->groups[1].value_or("");
+  if (*share <= 62) return "-4" + tenths;
+  if (*share >= 93 && *share < 100) return "-0" + tenths;
   return "";
 }
 
@@ -793,17 +804,19 @@ bool under_one_header(const std::vector<ocr_line>& lines, std::size_t i,
                              [&](std::size_t k) { return column_head(lines, k) == head; });
 }
 
-bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i) {
+namespace {
+
+// The change that trend cell `i`'s densities show: its row's density against the previous
+// row's (toward the baseline, the end row that shows no change) or the baseline's, by its
+// column's header; none where the table does not tell.
+std::optional<double> change_shown_by_densities(const std::vector<ocr_line>& lines,
+                                                std::size_t i) {
   static const regex previous("previous", true);
   static const regex baseline("baseline", true);
   static const regex density_header("BMD", true);
   static const regex change_header("change", true);
-  const std::string text(trim(lines[i].text));
-  bool percent = false;
-  if (number_decimals(text, &percent) < 0) return false;
-  const double change = std::strtod(text.c_str(), nullptr);
   const bool against_previous = header_says(lines, i, previous);
-  if (change == 0 || (!against_previous && !header_says(lines, i, baseline))) return false;
+  if (!against_previous && !header_says(lines, i, baseline)) return std::nullopt;
   const ocr_line* change_head = column_head(lines, i);
   // The row's density, and its column: the cells under the same header line, in order down.
   auto is_density = [&](std::size_t k) {
@@ -821,7 +834,7 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
       break;
     }
   }
-  if (density == lines.size()) return false;
+  if (density == lines.size()) return std::nullopt;
   const ocr_line* density_head = column_head(lines, density);
   // (Every cell of the column counts, however misread, lest a row be skipped; a footer line
   // below the table, whose climb may end at the same header, does not.)
@@ -835,7 +848,7 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
   }
   std::sort(column.begin(), column.end(),
             [&](std::size_t a, std::size_t b) { return lines[a].box[0].y < lines[b].box[0].y; });
-  if (column.size() < 2) return false;
+  if (column.size() < 2) return std::nullopt;
   // The baseline's row shows no change: the end of the column whose row has no number under
   // the change's header. Exactly one end must be so.
   auto shows_change = [&](std::size_t row) {
@@ -849,27 +862,146 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
     return false;
   };
   const bool top_shows = shows_change(column.front()), bottom_shows = shows_change(column.back());
-  if (top_shows == bottom_shows) return false;
+  if (top_shows == bottom_shows) return std::nullopt;
   const auto at = std::find(column.begin(), column.end(), density);
-  if (at == column.end()) return false;
+  if (at == column.end()) return std::nullopt;
   const std::size_t here = static_cast<std::size_t>(at - column.begin());
   std::size_t reference = 0;
   if (!against_previous) {
     reference = top_shows ? column.size() - 1 : 0;
   } else if (top_shows) {
-    if (here + 1 >= column.size()) return false;
+    if (here + 1 >= column.size()) return std::nullopt;
     reference = here + 1;
   } else {
-    if (here == 0) return false;
+    if (here == 0) return std::nullopt;
     reference = here - 1;
   }
-  if (reference == here || !is_density(column[reference])) return false;
+  if (reference == here || !is_density(column[reference])) return std::nullopt;
   const double now = std::strtod(std::string(trim(lines[density].text)).c_str(), nullptr);
   const double then =
       std::strtod(std::string(trim(lines[column[reference]].text)).c_str(), nullptr);
+  return (now - then) / then * 100;
+}
+
+}  // namespace
+
+bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::string text(trim(lines[i].text));
+  bool percent = false;
+  if (number_decimals(text, &percent) < 0) return false;
+  const double change = std::strtod(text.c_str(), nullptr);
+  if (change == 0) return false;
+  const std::optional<double> shown = change_shown_by_densities(lines, i);
   // (Three-decimal densities move a percentage by 0.15 at most in rounding.)
-  const double shown = (now - then) / then * 100;
-  return std::abs(shown) >= 0.3 && (shown < 0) != (change < 0);
+  return shown && std::abs(*shown) >= 0.3 && (*shown < 0) != (change < 0);
+}
+
+std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::string tenths = tenths_after_a_four(lines[i]);
+  const std::optional<double> shown =
+      tenths.empty() ? std::nullopt : change_shown_by_densities(lines, i);
+  if (!shown) return "";
+  const double part = std::strtod(tenths.c_str(), nullptr);
+  // (Rounding moves a change worked out from three-decimal densities by 0.15 at most, and the
+  // shown change by 0.05: the two readings lie 4 apart.)
+  if (std::abs(*shown - (-4 - part)) <= 0.2) return "-4" + tenths;
+  if (std::abs(*shown - (-part)) <= 0.2) return "-0" + tenths;
+  return "";
+}
+
+std::vector<std::string> dual_row_values(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex side_label(R"(^(.*\S)\s+(Left|Right|Mean|Diff\.?|Difference)$)", true);
+  const std::vector<const ocr_line*> left = left_in_row(lines, i);
+  if (left.empty()) return {};
+  const ocr_line& label = *left.back();
+  const auto m = side_label.first(std::string(trim(label.text)));
+  if (!m) return {};
+  const std::string site = m->groups[1].value_or("");
+  const auto side_of = [](const regex_match& match) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(
+        match.groups[2].value_or("?").front())));  // L, R, M or D
+  };
+  const char here = side_of(*m);
+  const double h = std::max(1.0, label.box[2].y - label.box[0].y);
+  // The number under cell `i` in each other row of the site; NaN where it is none.
+  std::map<char, double> values;
+  int decimals = -1;
+  for (const ocr_line& other : lines) {
+    const auto o = side_label.first(std::string(trim(other.text)));
+    if (&other == &label || !o || o->groups[1].value_or("") != site ||
+        std::abs(other.box[0].x - label.box[0].x) > std::max(3.0, h) ||
+        std::abs(other.box[0].y - label.box[0].y) > 12 * h) {
+      continue;
+    }
+    const char side = side_of(*o);
+    if (side == here || values.count(side) != 0) return {};  // one row of each side
+    double& value = values[side] = std::nan("");
+    int found = 0;
+    for (const ocr_line& n : lines) {
+      const double overlap = std::min(n.box[2].x, lines[i].box[2].x) -
+                             std::max(n.box[0].x, lines[i].box[0].x);
+      if (&n == &other || !same_row(n, other) || overlap <= 0) continue;
+      const std::string t(trim(n.text));
+      bool percent = false;
+      const int d = number_decimals(t, &percent);
+      if (++found > 1) return {};
+      if (d < 0 || percent) continue;  // unreadable or misread: no number to follow from
+      if (decimals >= 0 && d != decimals) return {};
+      decimals = d;
+      value = std::strtod(t.c_str(), nullptr);
+    }
+  }
+  const auto known = [&](char side) {
+    const auto at = values.find(side);
+    return at != values.end() && !std::isnan(at->second);
+  };
+  const bool side_cell = here == 'L' || here == 'R';
+  const char partner = here == 'L' ? 'R' : 'L';
+  const double unit = std::pow(10.0, -decimals);
+  // Each shown value is within half a unit of its own: a sum or difference of two is within
+  // one unit of theirs, twice the mean less a side within one and a half. Each way the cell
+  // may follow is a set of (value, allowance in units) it must meet at once.
+  using bound = std::pair<double, double>;
+  std::vector<std::vector<bound>> ways;
+  if (side_cell) {
+    if (!known(partner) || (!known('M') && !known('D'))) return {};
+    const double p = values[partner];
+    if (known('D')) {
+      ways = {{{p - values['D'], 1.0}}, {{p + values['D'], 1.0}}};
+    } else {
+      ways = {{}};
+    }
+    if (known('M')) {
+      for (std::vector<bound>& way : ways) way.push_back({2 * values['M'] - p, 1.5});
+    }
+  } else {
+    // (A difference may be shown signed or not, as the scanner chooses: its own cell is not
+    // to be filled.)
+    if (here == 'D' || !known('L') || !known('R')) return {};
+    const double l = values['L'], r = values['R'];
+    if (known('D') && std::abs(std::abs(l - r) - std::abs(values['D'])) > 1.5 * unit) return {};
+    ways = {{{(l + r) / 2, 1.0}}};
+  }
+  std::vector<long> steps;  // in units
+  for (const std::vector<bound>& way : ways) {
+    double lo = -1e18, hi = 1e18;
+    for (const auto& [value, allowance] : way) {
+      lo = std::max(lo, value / unit - allowance);
+      hi = std::min(hi, value / unit + allowance);
+    }
+    for (long k = std::lround(std::ceil(lo - 1e-6)); static_cast<double>(k) <= hi + 1e-6; ++k) {
+      steps.push_back(k);
+    }
+  }
+  std::sort(steps.begin(), steps.end());
+  steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+  std::vector<std::string> out;
+  for (long k : steps) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(k) * unit);
+    out.emplace_back(text);
+  }
+  return out;
 }
 
 bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -1113,6 +1245,7 @@ namespace {
 // of two, the later (the other misread: no row is to be lost for it). Empty for none.
 std::string exam_date_text(const std::vector<ocr_line>& lines) {
   static const regex exam_label(R"(\b(?:Scan\s?Date|Measured|Exam\s?Date)\s?:\s?(.+)$)", true);
+  static const regex label_alone(R"(^(?:Scan\s?Date|Measured|Exam\s?Date)\s?:$)", true);
   static const regex date(R"((?<![0-9])[0-9]{1,2}([-/])[0-9]{1,2}\1[0-9]{4}(?![0-9]))");
   std::string out;
   std::optional<calendar_date> latest;
@@ -1122,6 +1255,10 @@ std::string exam_date_text(const std::vector<ocr_line>& lines) {
       rest = m->groups[1].value_or("");
     } else if (is_exam_date_cell(lines, i)) {
       rest = lines[i].text;
+    } else if (const std::vector<const ocr_line*> left = left_in_row(lines, i);
+               !left.empty() && label_alone.search(trim(left.front()->text))) {
+      const std::string cell(trim(lines[i].text));
+      rest = cell.substr(0, cell.find(' '));  // a cell of the date and its time
     }
     const auto d = date.first(rest);
     if (!d) continue;
@@ -1224,6 +1361,30 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
   }
   out.emplace_back(short_of_it[0], replaced);
   return out;
+}
+
+std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
+                                   const std::string& seen) {
+  // (Not the header's own date cell, which would vouch for itself.)
+  if (is_header_date_cell(lines, i) || date_column(lines, i).size() < 2) return "";
+  const std::string exam_text = exam_date_text(lines);
+  const std::vector<calendar_date> exam = dates_in_text(exam_text);
+  const std::string cell(trim(lines[i].text));
+  const std::size_t sep_at = cell.find_first_of("-/.");
+  if (exam.empty() || sep_at == std::string::npos || seen.size() != exam_text.size()) return "";
+  std::string replaced = exam_text;
+  for (char& c : replaced) {
+    if (c == '-' || c == '/' || c == '.') c = cell[sep_at];
+  }
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    if (seen[k] != '?' && seen[k] != replaced[k]) return "";
+  }
+  // The newest row: every other date of the column is before the exam's.
+  for (std::size_t k : date_column(lines, i)) {
+    const std::vector<calendar_date> dates = dates_in_text(trim(lines[k].text));
+    if (k != i && !dates.empty() && !(dates.front() < exam.front())) return "";
+  }
+  return replaced;
 }
 
 std::vector<std::size_t> doubtful_date_cells(

@@ -130,6 +130,21 @@ std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std
 // or phantom minus sign is seen there.
 bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// The values that cell `i` of a two-sided table may hold, as the rest of its column shows
+// them: in rows "SITE Left", "SITE Right", "SITE Mean" and "SITE Diff." the mean is the
+// sides' mean and the difference their distance, so a side follows from the other side and
+// the mean or the difference (either sign), the mean from the two sides, the difference
+// checking it where it is a number. Every value, at the column's decimals, that the
+// relations allow within their rounding, in order up; empty where the cell is in no such
+// table or is a difference (shown signed or not, as the scanner chooses), the cells it
+// follows from are missing or no numbers, or the difference disagrees.
+std::vector<std::string> dual_row_values(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Trend change cell `i`, read "4.0" or "-4.0" with a minus sign touching its first glyph, as
+// the densities beside it tell it (as `change_against_densities` works the change out):
+// "-4.0" or "-0.0" where the worked-out change is within 0.2 of it; empty otherwise.
+std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` and the `others` sit under one header line: climbing each column cell by
 // cell up to its first text line reaches the same. (Two tables one above the other share
 // columns by position, not by header.)
@@ -207,6 +222,15 @@ std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
 // an earlier date one digit apart, "5/12/2022", is a previous exam's.)
 std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
     const std::vector<ocr_line>& lines);
+
+// The header's exam date, in the separators of trend date cell `i`, where the page's glyphs
+// left digits of the cell in doubt (`seen`: its text with "?" for each) and the exam's date
+// has the cell's other characters, every other date of its column being before the exam's:
+// the cell is the exam's own row ("5/13/2019" seen "5/1?/2019" under the header's
+// "5/13/2019"). Else empty. Left unreadable, the row would take its column with it, as the
+// previous exam's date would come from the next row.
+std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
+                                   const std::string& seen);
 
 // The decimal digits of a text, in order: what two readings of one number must agree on.
 std::string digits_of(const std::string& text);

@@ -85,17 +85,22 @@ std::string repair_region_look_alikes(const std::string& text) {
 
 std::string repair_table_word(const std::string& text) {
   // "2-Score", "2Z-Score'", "7 - score": the Z of a Z-score header, with stray marks after it
-  // (or a mark before it: "@2-score").
+  // (or a mark before it: "@2-score"). A two-line header may be read as one line, its score
+  // last: "Age-Matched 2-score".
   static const regex z_score(
-      R"(^[^\p{L}\p{N}\s-]?(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core)[^\p{L}\p{N}]*$)");
+      R"(^((?i:Age.?Matched)\s)?[^\p{L}\p{N}\s-]?(?:2Z|Z2|2|7)(\s?-\s?)([Ss])(core))"
+      R"([^\p{L}\p{N}]*$)");
   if (const auto m = z_score.first(text)) {
-    return "Z" + m->groups[1].value_or("-") + m->groups[2].value_or("S") + "core";
+    return m->groups[1].value_or("") + "Z" + m->groups[2].value_or("-") +
+           m->groups[3].value_or("S") + "core";
   }
   // "'Fscore", "I-score": the T of a T-score header read as another upright (a 7 is a Z's).
-  static const regex t_score(R"(^[\x{2018}'`"]?[FfIl|](\s?-?\s?)([Ss])(core)$)");
+  static const regex t_score(
+      R"(^((?i:Young.?Adult)\s)?[\x{2018}'`"]?[FfIl|](\s?-?\s?)([Ss])(core)$)");
   if (const auto m = t_score.first(text)) {
-    const std::string gap = m->groups[1].value_or("");
-    return "T" + (gap.empty() ? std::string("-") : gap) + m->groups[2].value_or("S") + "core";
+    const std::string gap = m->groups[2].value_or("");
+    return m->groups[1].value_or("") + "T" + (gap.empty() ? std::string("-") : gap) +
+           m->groups[3].value_or("S") + "core";
   }
   // "BND (g'cm')": a density header whose M was misread, told by its units, which no other
   // header has. Lost, it leaves the footer's "Total BMD CV" to stand for the BMD column, and a
@@ -303,6 +308,13 @@ std::string repair_dates(const std::string& text) {
     return m.groups[1].value_or("") + "/" + m.groups[2].value_or("") + m.groups[3].value_or("") +
            "/" + m.groups[4].value_or("");
   });
+  // "04/08/202108:56:11": the space between a header's date and its time lost. (A year of
+  // ours, then a time with its colons: nothing else reads so.)
+  static const regex glued_time(
+      R"((?<![\d/.])(\d{1,2}([/-])\d{1,2}\2(?:19|20)\d{2})(\d{2}:\d{2}(?::\d{2})?)(?![\d:]))");
+  out = replace_matches(out, glued_time, [](const regex_match& m) -> std::optional<std::string> {
+    return m.groups[1].value_or("") + " " + m.groups[3].value_or("");
+  });
   static const regex lost_first(R"((?<![\d/.])(\d{2})(\d{2})/(\d{4})(?![\d/.]))");
   // (Also after a one-digit month, "5/192023", where the year is a year of ours.)
   static const regex lost_second(
@@ -414,10 +426,11 @@ int repair_density_headers(std::vector<ocr_line>& lines) {
 int repair_one_third_labels(std::vector<ocr_line>& lines) {
   // ("1/43": a stray glyph where the slash meets the 3; "3": the 1 and the slash lost, the
   // box still over the whole label, its left edge in the column.)
-  // ("183": the slash read as an 8. "1/5": a serif 3 read as a 5, after its slash.)
+  // ("183": the slash read as an 8. "1/5": a serif 3 read as a 5, after its slash. "U3": a
+  // bold 1 and slash read as one letter; "W/3": the 1 read as a letter, its slash touching.)
   static const regex lost_slash(
       R"(^(?:[1lI|]\s?(?:[|\\/]?\s?|[|\\/]\s?[0-9]\s?)[38]|3|[1lI|]\s?8\s?3|)"
-      R"([1lI|]\s?[|\\/]\s?5)$)");
+      R"([1lI|]\s?[|\\/]\s?5|U\s?[|\\/]?\s?3|[A-Za-z]\s?[|\\/]\s?3)$)");
   static const regex sibling(R"(^(?:UD|Mid|MID)$)");
   int changed = 0;
   for (ocr_line& line : lines) {

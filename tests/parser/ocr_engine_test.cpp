@@ -407,12 +407,33 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // small serif face's T-scores "-4.5" and "-4.3" whose minus touches the 4, the page's 4s and
 // 0s not telling it from a minus merged into a 0 (none, once; the young-adult 46 % beside
 // each tells). And a header's "Scan Date: 03-23-2017" read "03-25-2017", which only the 3s
-// of columns no value is read from show (kept as references for that). And a forearm's
-// "Measured:" and "Analyzed:" dates "12/03/2019" one above the other, read rightly and surely,
-// taken for a column of dates and outvoted by two re-reads reading "12/08/2019"; and a serif
-// "1/3" row label read "1/5" (no forearm row, so no page at all). And a small sans face's
-// density "0.613" read rightly, whose 6 the page's glyphs took for one of its 0s, as a
+// of columns no value is read from show (which the other glyphs do not confirm: none). And a
+// forearm's "Measured:" and "Analyzed:" dates "12/03/2019" one above the other, read rightly
+// and surely, taken for a column of dates and outvoted by two re-reads reading "12/08/2019";
+// and a serif "1/3" row label read "1/5" (no forearm row, so no page at all). And a small
+// sans face's density "0.613" read rightly, whose 6 the page's glyphs took for one of its 0s, as a
 // slashed 0 read as a 6 would be, though it is only like them, not theirs to a pixel (0.013).
+// And a trend's change "-4.0" whose minus touches the 4, which the page's glyphs cannot tell
+// from a minus merged into a 0 and no percentage stands beside (none, once; the densities
+// tell). And a bold "1/3" row label read "U3" (no forearm row, so no page at all). And
+// two-sided femur tables' cells that the readings left unreadable or read with a stray mark:
+// "-0.6" read "0.6" and "40.6" (its minus merged into the 0), "-0.1" read "-00.1" and "-0.1",
+// "-1.2" read "-1,.2", "0.890" read "089", "0890" and "08%"; the other rows of their column
+// (the sides' mean and difference) leave each few values, of which the readings read one.
+// And a two-line header "Age-Matched / Z-score" read as one line "Age-Matched 2-score" (no
+// Z-score, once). And a trend's exam row "01/31/2021" read "OL31/2021", its slash lost beside
+// a letter look-alike, whose doubt took its column's dates with it.
+// And a "1/3" row label read "W/3" that its ink did not tell, so that the Total row's T-score
+// "-1.3" was taken for the row's label (its density for the 1/3 row's).
+// And a header's "04/08/2021 08:56:11" read with the space lost, "04/08/202108:56:11" (no
+// scan date, once).
+// And a serif face's trend whose exam row "5/13/2019" the page's glyphs left in doubt at its
+// 3 (a 5's partner there), which took the column with it, under the header's "Scan Date:"
+// cell "5/13/2019 09:43:45".
+// And a serif face's header "02/06/2023", read rightly, whose 3 the page's glyphs took for a
+// 5: its 5s were 3s misread in a percentage column no value is read from (2025-02-06, once).
+// And a header "Scan Date: 07/06/2025" read surely for 07/06/2023 above "Analyzed:
+// 07/06/2023" (2025-07-06, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -544,11 +565,30 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_minus_touching_a_four_beside_its_percentage", "Neck Left", "T-Score", -4.5, true},
       {"score_minus_touching_a_four_beside_its_percentage", "Total Left", "T-Score", -4.3, true},
       {"scan_date_three_as_five_told_by_an_unused_columns_threes", "Total", "ScanDate",
-       "2017-03-23", true},
+       "2017-03-23", false},
       {"header_dates_one_above_the_other_outvoted_by_rereads", "1/3", "ScanDate", "2019-12-03",
        false},
       {"one_third_label_three_read_as_a_five", "1/3", "BMD", 0.871, true},
       {"density_six_only_like_the_pages_zeros", "1/3", "BMD", 0.613, false},
+      {"change_minus_touching_a_four_told_by_the_densities", "Radius 33%",
+       "PreviousBMDChange", -4.0, true},
+      {"one_third_bold_read_as_a_letter", "1/3", "BMD", 0.559, true},
+      {"dual_score_minus_merged_into_its_zero", "Neck Right", "T-Score", -0.6, true},
+      {"dual_score_minus_merged_into_its_zero", "Neck Right", "Z-Score", -0.1, true},
+      {"dual_score_read_with_a_comma", "Total Left", "T-Score", -1.2, true},
+      {"dual_density_readings_split", "Neck Left", "BMD", 0.89, true},
+      {"dual_density_readings_split", "Total Right", "BMD", 0.915, false},
+      {"score_header_z_read_as_two_on_one_line", "Neck Right", "Z-Score", -1.6, true},
+      {"trend_date_slash_lost_beside_a_letter", "Total", "PreviousScanDate", "2019-09-25",
+       true},
+      {"one_third_letter_and_slash_read_alone", "1/3", "BMD", 0.807, true},
+      {"scan_date_glued_to_its_time", "Neck Left", "ScanDate", "2021-04-08", true},
+      {"trend_exam_row_date_in_doubt_as_the_headers", "Total", "PreviousScanDate", "2018-03-29",
+       true},
+      {"trend_exam_row_date_in_doubt_as_the_headers", "Total", "PreviousBMDChange", -4.2, true},
+      {"scan_date_three_made_a_five_by_unused_columns_glyphs", "Total", "ScanDate",
+       "2023-02-06", false},
+      {"scan_date_five_beside_an_analyzed_three", "L1-L4", "ScanDate", "2023-07-06", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -832,21 +872,26 @@ TEST_F(ocr_engine_test, a_point_joined_to_a_serif_ones_foot_is_read) {
 
 // A serif face whose 3 the page pass reads as a 5 in dates ("01/27/2023 12:39:01" read
 // "01/27/2025" in the header, "2025" a plausible year): the page's number cells show its 3s
-// and 5s, and every date on the page is read as it stands.
+// and 5s, and every date on the page is read as it stands, or left unreadable where only the
+// glyphs of columns no value is read from show it (their cells are read once, and their
+// misread 3s made a right "02/06/2023" elsewhere "02/06/2025"). Never the misread date.
 TEST_F(ocr_engine_test, a_date_digit_misread_alike_is_told_by_the_pages_own_glyphs) {
   static const dxa::regex date(R"([0-9]{2}/[0-9]{2}/[0-9]{4})");
   const auto lines = read("serif_three_dates");
-  int dates = 0;
+  int dates = 0, right = 0;
   for (const truth_cell& want : read_truth("serif_three_dates")) {
     const auto m = date.first(want.text);
     if (!m) continue;
     ++dates;
     const ocr_line* found = line_at(lines, want, 4);
     ASSERT_NE(found, nullptr) << "nothing read at " << want.text;
-    EXPECT_NE(found->text.find(m->groups[0].value_or("")), std::string::npos)
+    const bool as_it_stands = found->text.find(m->groups[0].value_or("")) != std::string::npos;
+    right += as_it_stands ? 1 : 0;
+    EXPECT_TRUE(as_it_stands || !date.search(found->text))
         << want.text << " read as " << found->text;
   }
   EXPECT_EQ(dates, 6) << "the fixture's dates";
+  EXPECT_GE(right, 5) << "the page's own glyphs tell the table's dates";
 }
 
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every

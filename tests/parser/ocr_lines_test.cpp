@@ -1,5 +1,6 @@
 // Word boxes become cell lines: words of one visual line join across a word gap only.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -402,6 +403,138 @@ TEST(ocr_lines, a_trend_change_whose_sign_the_densities_contradict_is_found) {
     }
     EXPECT_EQ(change_against_densities(lines, at), c.against)
         << "table " << c.table << " row " << c.row << ": " << lines[at].text;
+  }
+}
+
+TEST(ocr_lines, a_trend_change_whose_minus_touches_a_four_is_told_by_the_densities) {
+  // Newest first, the baseline last. The cells hold what was read: "-4.9" for the -0.9 that
+  // 0.966 against 0.975 shows, "4.2" for a change the densities put at +0.4 (neither reading).
+  const std::vector<std::vector<std::string>> table = {
+      {"Measured Date", "BMD (g/cm2)", "BMD Change vs Previous (%)", "vs Baseline (%)"},
+      {"9/23/2022", "0.927", "-4.0", "4.5"},
+      {"3/26/2020", "0.966", "-4.9", "-0.5"},
+      {"6/2/2019", "0.975", "4.2", "0.4"},
+      {"11/1/2018", "0.971", "", ""}};
+  std::vector<ocr_line> lines;
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    for (std::size_t k = 0; k < table[r].size(); ++k) {
+      if (!table[r][k].empty()) {
+        lines.push_back(cell_at(table[r][k], 100 + 80.0 * static_cast<double>(k),
+                                static_cast<int>(r), 40));
+      }
+    }
+  }
+  auto at = [&](std::size_t row, std::size_t column) {
+    return static_cast<std::size_t>(
+        std::find_if(lines.begin(), lines.end(),
+                     [&](const ocr_line& l) { return l.text == table[row][column]; }) -
+        lines.begin());
+  };
+  struct case_t {
+    std::size_t row, column;
+    const char* want;
+  };
+  for (const case_t& c : {case_t{1, 2, "-4.0"}, case_t{1, 3, "-4.5"}, case_t{2, 2, "-0.9"},
+                          case_t{3, 2, ""}, case_t{3, 3, ""}, case_t{2, 3, ""}}) {
+    EXPECT_EQ(minus_four_by_its_densities(lines, at(c.row, c.column)), c.want)
+        << "row " << c.row << " column " << c.column;
+  }
+  // A 4 under no change header: a density or a date is none of this rule's.
+  const std::vector<ocr_line> scores = {cell_at("T-Score", 100, 0), cell_at("-4.0", 100, 1)};
+  EXPECT_EQ(minus_four_by_its_densities(scores, 1), "");
+}
+
+TEST(ocr_lines, a_two_sided_tables_cell_follows_from_the_rest_of_its_column) {
+  // Each case's cell is "?" in this table; the mean is the sides' mean, the difference their
+  // distance, each rounded.
+  const std::vector<std::vector<std::string>> table = {
+      {"Region", "BMD (g/cm2)", "T-score", "Z-score"},
+      {"Neck Left", "0.754", "-2.1", "-1.5"},
+      {"Neck Right", "0.929", "-0.6", "-0.1"},
+      {"Neck Mean", "0.842", "-1.4", "-0.8"},
+      {"Neck Diff.", "0.175", "1.5", "i4"},
+      {"Total Left", "0.867", "-1.1", "?"},
+      {"Total Right", "0.900", "?", "0.3"},
+      {"Total Mean", "0.884", "?", "?"},
+      {"Total Diff.", "0.275", "0.6", "0.4"},
+      {"Neck", "0.812", "-1.0", "-0.5"}};
+  struct case_t {
+    std::size_t row, column;
+    std::vector<std::string> want;
+  };
+  const std::vector<case_t> cases = {
+      // the other side and the difference, the mean checking: -2.1 + 1.5 only
+      {2, 2, {"-0.7", "-0.6"}},
+      {1, 2, {"-2.2", "-2.1"}},
+      // the difference unreadable: the mean alone, 2 * -0.8 + 1.5
+      {2, 3, {"-0.2", "-0.1", "0.0"}},
+      {3, 1, {"0.841", "0.842"}},
+      {3, 2, {"-1.4", "-1.3"}},
+      // a difference's own cell, signed or not as the scanner chooses
+      {4, 1, {}},
+      {4, 2, {}},
+      // the difference shown disagrees with the sides (0.867 and 0.900 are 0.033 apart)
+      {7, 1, {}},
+      // the other side and the difference, no mean to choose: both signs stay
+      {5, 3, {"-0.2", "-0.1", "0.0", "0.6", "0.7", "0.8"}},
+      // the mean unreadable as well as the cell: its side follows from the difference alone
+      {6, 2, {"-1.8", "-1.7", "-1.6", "-0.6", "-0.5", "-0.4"}},
+      // the mean of a column whose side is unreadable
+      {7, 3, {}},
+      // no two-sided row
+      {9, 2, {}},
+  };
+  for (const case_t& c : cases) {
+    std::vector<ocr_line> lines;
+    std::size_t at = 0;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+      for (std::size_t k = 0; k < table[r].size(); ++k) {
+        if (r == c.row && k == c.column) at = lines.size();
+        const std::string text = r == c.row && k == c.column ? "?" : table[r][k];
+        lines.push_back(cell_at(text, k == 0 ? 10 : 60 + 60.0 * static_cast<double>(k),
+                                static_cast<int>(r), k == 0 ? 45 : 30));
+      }
+    }
+    EXPECT_EQ(dual_row_values(lines, at), c.want) << "row " << c.row << " column " << c.column;
+  }
+  // Two rows of one side: the table is not read so.
+  const std::vector<ocr_line> twice = {cell_at("Neck Left", 10, 0, 45), cell_at("?", 120, 0),
+                                       cell_at("Neck Right", 10, 1, 45), cell_at("-0.6", 120, 1),
+                                       cell_at("Neck Right", 10, 2, 45), cell_at("-0.7", 120, 2),
+                                       cell_at("Neck Mean", 10, 3, 45), cell_at("-1.4", 120, 3)};
+  EXPECT_EQ(dual_row_values(twice, 1), std::vector<std::string>{});
+}
+
+TEST(ocr_lines, the_exams_own_trend_row_in_doubt_takes_the_headers_date) {
+  struct case_t {
+    std::vector<std::string> header;  // label and value, or one line
+    std::vector<std::string> column;  // the trend's dates, the first in doubt
+    const char* seen;
+    const char* want;
+  };
+  const std::vector<case_t> cases = {
+      {{"Scan Date:", "5/13/2019 09:43:45"}, {"5/13/2019", "3/29/2018", "6/7/2016"}, "5/1?/2019",
+       "5/13/2019"},
+      {{"Measured: 05-13-2019"}, {"05/15/2019", "03/29/2018"}, "05/1?/2019", "05/13/2019"},
+      // a digit the glyphs did not doubt differs from the header's
+      {{"Scan Date:", "5/23/2019"}, {"5/13/2019", "3/29/2018"}, "5/1?/2019", ""},
+      // another row of the column no earlier than the exam: this one need not be its row
+      {{"Scan Date:", "5/13/2019"}, {"5/13/2019", "5/13/2019"}, "5/1?/2019", ""},
+      {{"Birth Date:", "5/13/1949"}, {"5/13/2019", "3/29/2018"}, "5/1?/2019", ""},
+      // the header's own date cell in doubt: no column, and it would vouch for itself
+      {{"Measured:", "05-06-2025"}, {}, "05-06-202?", ""},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<ocr_line> lines;
+    for (std::size_t k = 0; k < cases[c].header.size(); ++k) {
+      lines.push_back(cell_at(cases[c].header[k], 10 + 120.0 * static_cast<double>(k), 0, 110));
+    }
+    const std::size_t at = cases[c].column.empty() ? 1 : lines.size();
+    for (std::size_t r = 0; r < cases[c].column.size(); ++r) {
+      lines.push_back(cell_at(cases[c].column[r], 10, static_cast<int>(r) + 3, 60));
+      lines.push_back(cell_at("0.9" + std::to_string(r) + "1", 100, static_cast<int>(r) + 3));
+    }
+    EXPECT_EQ(exam_row_date_in_doubt(lines, at, cases[c].seen), cases[c].want) << "case " << c;
   }
 }
 

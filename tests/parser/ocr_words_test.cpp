@@ -23,6 +23,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"@2-score", "Z-score"},
       {"Age-Matched Z2-score", "Age-Matched Z-score"},
       {"Age-Matched 2Z - Score", "Age-Matched Z - Score"},
+      // a two-line header read as one line, its score's letter misread
+      {"Age-Matched 2-score", "Age-Matched Z-score"},
+      {"Young-Adult I-Score", "Young-Adult T-Score"},
+      {"Neck 2-score", "Neck 2-score"},
       // the T of a T-score header read as another upright
       {"\u2018Fscore", "T-score"},
       {"I - Score", "T - Score"},
@@ -45,6 +49,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       // dates with one slash lost
       {"Scan Date: 0802/2023", "Scan Date: 08/02/2023"},
       {"08/022023", "08/02/2023"},
+      // a header's date and time with the space between them lost
+      {"04/08/202108:56:11", "04/08/2021 08:56:11"},
+      {"Measured: 1-28-202416:50", "Measured: 1-28-2024 16:50"},
+      {"04/08/2021108:56:11", "04/08/2021108:56:11"},
       // a slash between two-digit parts read as a 4; a number of five digits is left alone
       {"05404/2026", "05/04/2026"},
       {"04406/2024 16:36:26", "04/06/2024 16:36:26"},
@@ -207,6 +215,11 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       // a serif 3 read as a 5 after the slash; without the slash it may be a value
       {{label_at("1/5", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("15", 20, 100), label_at("UD", 20, 118)}, "15"},
+      // a bold 1 and its slash read as one letter
+      {{label_at("U3", 20, 100), label_at("MID", 20, 118)}, "1/3"},
+      {{label_at("U3", 20, 100), label_at("Total", 20, 118)}, "U3"},
+      {{label_at("W/3", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("W/3", 20, 100), label_at("Total", 20, 118)}, "W/3"},
       // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
       {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
       {{label_at("3", 40, 100), label_at("UD", 20, 120)}, "3"},
