@@ -984,6 +984,7 @@ std::vector<std::string> dual_row_values(const std::vector<ocr_line>& lines, std
   }
   std::vector<long> steps;  // in units
   for (const std::vector<bound>& way : ways) {
+    if (way.empty()) continue;  // (no bound: nothing follows)
     double lo = -1e18, hi = 1e18;
     for (const auto& [value, allowance] : way) {
       lo = std::max(lo, value / unit - allowance);

@@ -243,6 +243,10 @@ std::string repair_table_word(const std::string& text) {
   // "V3", "l/3", "|/3": the one-third radius row.
   static const regex third(R"(^(?:[Vv]|[lI|\\]/?)3$)");
   if (third.search(text)) return "1/3";
+  // "Radius 35%": a forearm row's one-third site with its second 3 read as a 5 (a serif
+  // face). No forearm site is 35 %; left so, the row is lost.
+  static const regex third_site(R"(^(Radius|Ulna|Both) 3[5S] ?%$)");
+  if (const auto m = third_site.first(text)) return m->groups[1].value_or("") + " 33%";
   return repair_dates(repair_region_look_alikes(join_split_words(text)));
 }
 

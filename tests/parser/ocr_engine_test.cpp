@@ -434,6 +434,7 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // 5: its 5s were 3s misread in a percentage column no value is read from (2025-02-06, once).
 // And a header "Scan Date: 07/06/2025" read surely for 07/06/2023 above "Analyzed:
 // 07/06/2023" (2025-07-06, once).
+// And a serif face's row label "Radius 33%" read "Radius 35%" (no radius row, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -589,6 +590,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"scan_date_three_made_a_five_by_unused_columns_glyphs", "Total", "ScanDate",
        "2023-02-06", false},
       {"scan_date_five_beside_an_analyzed_three", "L1-L4", "ScanDate", "2023-07-06", false},
+      {"forearm_site_third_as_thirty_five", "Radius 33%", "BMD", 0.923, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

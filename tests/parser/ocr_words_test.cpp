@@ -43,6 +43,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"£3", "L3"},
       // the one-third radius row
       {"V3", "1/3"},
+      // the one-third site of a forearm row, its second 3 read as a 5
+      {"Radius 35%", "Radius 33%"},
+      {"Ulna 35 %", "Ulna 33%"},
+      {"Radius 36%", "Radius 36%"},
       {"l/3", "1/3"},
       // a chart tick with its tick mark is no row label
       {"l4-", "14-"},
