@@ -13,10 +13,12 @@ page result with the expected one, field by field:
 - a page expected to yield nothing that yields something, or the reverse, counts as wrong.
 
 Reports fields right per family, per field and per page kind, and two counts that must be zero:
-sign flips (a value read with the opposite sign of a nonzero expected value) and wrong makes
-(a Manufacturer that differs). Prints the worst pages with their differing fields, and the
-time per page. Exit status: 0, or 1 when --min-accuracy is not reached, 2 on a usage or run
-fault (no pages, no CLI, a CLI crash).
+sign flips (a signed value, a T- or Z-score or a change, read with the opposite sign of a
+nonzero expected value) and wrong makes (a Manufacturer that differs). A density or a risk has
+no sign to flip: one expected negative is a score cell the extraction took for a row's density
+(a T-score "-1.3" that cleans to the forearm's "1/3" row), and counts as a wrong field only.
+Prints the worst pages with their differing fields, and the time per page. Exit status: 0, or 1
+when --min-accuracy is not reached, 2 on a usage or run fault (no pages, no CLI, a CLI crash).
 """
 
 import argparse
@@ -36,6 +38,7 @@ ITEM_FIELDS = ["BMD", "T-Score", "Z-Score", "ScanDate", "FRAXScore", "PreviousBM
                "PreviousScanDate"]
 GLOBAL_FIELDS = ["FRAXScore", "ScanDate", "PreviousScanDate"]
 NUMERIC = {"BMD", "T-Score", "Z-Score", "FRAXScore", "PreviousBMDChange", "RegionChanges"}
+SIGNED = {"T-Score", "Z-Score", "PreviousBMDChange", "RegionChanges"}
 MISSING = object()
 
 
@@ -121,7 +124,7 @@ def compare(expected, got):
             return
         if type(e) is not type(g) and isinstance(e, (int, float)) and isinstance(g, (int, float)):
             ok = float(e) == float(g)
-        if sign_flip(e, g):
+        if field in SIGNED and sign_flip(e, g):
             flips += 1
         checks.append((field, ok, f"{where} {field}: expected {fmt(e)}, got {fmt(g)}"))
 

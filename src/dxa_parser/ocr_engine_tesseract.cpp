@@ -577,6 +577,17 @@ class tesseract_engine final : public ocr_engine {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
       reread_doubtful_dates(page, lines, date_words);
+      // (After the re-reads, which may mend a misread birth date.)
+      for (const auto& [i, text] : header_dates_against_age(lines)) {
+        note_decision("a header date the patient's age denies", text, lines[i].box[0].x,
+                      lines[i].box[0].y);
+        if (trim(lines[i].text) == text) {
+          leave_unreadable(lines[i]);
+        } else if (const std::size_t at = token_at(lines[i].text, text);
+                   at != std::string::npos) {
+          lines[i].text.replace(at, text.size(), unreadable_text);
+        }
+      }
       for (const auto& [i, date] : exam_row_date_misread(lines)) {
         note_decision("the exam's row date, a digit lost", lines[i].text, lines[i].box[0].x,
                       lines[i].box[0].y);
@@ -595,12 +606,22 @@ class tesseract_engine final : public ocr_engine {
     repair_bare_score_headers(lines);
     repair_density_headers(lines);
     reread_misshapen(page, lines);
+    // A density's "1.0" read as letters, its point lost ("LO74" for 1.074): the value rules
+    // would read the digits alone (0.74).
+    static const dxa::regex letters_lead(R"(^[LlI|][OoQD][0-9]{1,3}%?$)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (letters_lead.search(trim(lines[i].text)) && in_number_column(lines, i)) {
+        give_up(lines[i], "a number's first digits read as letters");
+      }
+    }
     // Digits the readings lost, which the ink still shows ("28%" for "12.8%", "-1" for
     // "-0.1"), or made up ("-1.35%" for "-1.3%"): the value is not the text's.
     if (options_.check_glyphs) {
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
-        if (ink_shows_more_digits(page.native.get(), lines[i])) {
+        PIX* gray = page.native.get();
+        if (ink_shows_more_digits(gray, lines[i]) ||
+            (after_a_fracture(lines, i) && ink_wider_than_its_digits(gray, lines[i]))) {
           give_up(lines[i], "more digits in the ink than read");
         } else if (ink_shows_fewer_digits(page.native.get(), lines[i])) {
           give_up(lines[i], "fewer digits in the ink than read");
@@ -736,7 +757,14 @@ class tesseract_engine final : public ocr_engine {
           supports = n;
         }
       }
-      if (read.size() == 1 &&
+      // Every reading may misread a serif 3 as a 5 alike ("-1.3" read "-1.5" thrice, the
+      // glyphs doubting it): a value the column allows a partner digit from the one read is
+      // not told apart by them.
+      const bool partner_allowed =
+          read.size() == 1 && std::any_of(values.begin(), values.end(), [&](const auto& v) {
+            return serif_partners_apart(digits_of(v), digits_of(read.front()));
+          });
+      if (read.size() == 1 && !partner_allowed &&
           (supports >= 2 || supports == static_cast<long>(readings.size()))) {
         note_decision("a two-sided table's cell as its column and a reading show it",
                       read.front(), lines[i].box[0].x, lines[i].box[0].y);
@@ -1401,12 +1429,18 @@ class tesseract_engine final : public ocr_engine {
       bool whitelist_nine = false;
       if (const std::size_t k = one_digit_apart(page_digits, second_digits);
           k != std::string::npos && second_digits[k] == '9' &&
-          (page_digits[k] == '5' || page_digits[k] == '0') && by_ink != 's') {
+          (page_digits[k] == '5' || page_digits[k] == '0')) {
         const std::string third_digits = digits_of(third[d].text);
         const std::string grey_digits = digits_of(number_look_alikes(fourth[d].text));
         whitelist_nine = fourth[d].found && third[d].found && third_digits == second_digits &&
                          grey_digits == page_digits &&
                          starts_with_minus(third[d].text) == starts_with_minus(second.text);
+      }
+      // The page's glyphs showing the 9 against that: they may be 5s misread as 9s elsewhere
+      // ("5.55" read "3.95"), one glyph vouching for the misread (24.9 for 24.5 %).
+      if (whitelist_nine && by_ink == 's') {
+        give_up(line, "a 9 the page's glyphs show, the whole model's readings a 5");
+        continue;
       }
       // The page pass's first digit a 4 where the whitelisted reading has an unsigned 0: the
       // 4 may be a 0 with a minus sign merged into it ("4.3" for -0.3), which the re-reads lose.
@@ -1881,12 +1915,21 @@ class tesseract_engine final : public ocr_engine {
     // A digit in doubt: a column's dates mostly go together, as the previous exam's date would
     // come from the next row (or the scan date from the one before). The exam's own row,
     // which the header's exam date fits, takes that date instead.
+    std::vector<std::size_t> doubted;
+    for (const auto& doubt : column_doubts) doubted.push_back(doubt.first);
     for (const auto& [i, seen] : column_doubts) {
       if (lines[i].text == unreadable_text) continue;  // gone with another cell's doubt
       if (const std::string exam = exam_row_date_in_doubt(lines, i, seen); !exam.empty()) {
         note_decision(("the exam's row date in doubt, as the header's: '" + seen + "'").c_str(),
                       lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
         lines[i].text = exam;
+        continue;
+      }
+      if (const std::string kept = date_in_doubt_by_its_neighbours(lines, i, seen, doubted);
+          !kept.empty()) {
+        note_decision(("a date in doubt, as its column's order allows: '" + kept + "'").c_str(),
+                      lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = kept;
         continue;
       }
       for (std::size_t k : dates_lost_with(lines, i)) leave_unreadable(lines[k]);
@@ -1896,7 +1939,8 @@ class tesseract_engine final : public ocr_engine {
   // Two header dates ("Scan Date:", "Analyzed:") one digit apart, where the digits are two
   // that a serif face confuses (3 and 5, 5 and 9, 6 and 8): one of them is misread, and the
   // extraction takes the later for the scan date ("07/06/2025" beside "07/06/2023"). Both
-  // are left unreadable.
+  // are left unreadable. (The page's other glyphs do not tell which: they named a right
+  // "07/06/2023" the misread one.)
   void header_dates_one_digit_apart(std::vector<ocr_line>& lines,
                                     const std::vector<ocr_word>& date_words) const {
     std::vector<const ocr_word*> header;
@@ -1910,11 +1954,7 @@ class tesseract_engine final : public ocr_engine {
     std::vector<const ocr_word*> doubted;
     for (std::size_t a = 0; a < header.size(); ++a) {
       for (std::size_t b = a + 1; b < header.size(); ++b) {
-        const std::string da = digits_of(header[a]->text), db = digits_of(header[b]->text);
-        const std::size_t at = one_digit_apart(da, db);
-        if (at == std::string::npos) continue;
-        const std::string pair{std::min(da[at], db[at]), std::max(da[at], db[at])};
-        if (pair == "35" || pair == "59" || pair == "68") {
+        if (serif_partners_apart(digits_of(header[a]->text), digits_of(header[b]->text))) {
           doubted.push_back(header[a]);
           doubted.push_back(header[b]);
         }
@@ -1978,12 +2018,6 @@ class tesseract_engine final : public ocr_engine {
       const bool in_column = trim(lines[i].text) == w.text && date_column(lines, i).size() >= 2;
       copies.push_back({k, key, in_column});
     }
-    const auto partners_apart = [](const std::string& a, const std::string& b) {
-      const std::size_t at = one_digit_apart(a, b);
-      if (at == std::string::npos) return false;
-      const std::string pair{std::min(a[at], b[at]), std::max(a[at], b[at])};
-      return pair == "35" || pair == "59" || pair == "68";
-    };
     std::vector<std::vector<std::size_t>> groups;
     for (const copy& h : copies) {
       if (h.in_column || std::any_of(copies.begin(), copies.end(), [&](const copy& c) {
@@ -1993,7 +2027,7 @@ class tesseract_engine final : public ocr_engine {
       }
       std::vector<std::string> near;
       for (const copy& c : copies) {
-        if (c.in_column && partners_apart(c.key, h.key) &&
+        if (c.in_column && serif_partners_apart(c.key, h.key) &&
             std::find(near.begin(), near.end(), c.key) == near.end()) {
           near.push_back(c.key);
         }
@@ -2161,14 +2195,25 @@ class tesseract_engine final : public ocr_engine {
       }
       return text;
     };
+    // The whitelisted readings may take a slash for a point as they lose the other
+    // ("04.132026" for 04/13/2026, a header's date read larger): a whole reading of that shape
+    // is the date.
+    auto point_for_slash = [](const std::string& text) {
+      static const dxa::regex shape(R"(^(\d{1,2})[./](\d{2})[./]?((?:19|20)\d{2})$)");
+      const auto m = text.find('.') == std::string::npos ? std::nullopt : shape.first(text);
+      return m ? *m->groups[1] + "/" + *m->groups[2] + "/" + *m->groups[3] : text;
+    };
+    auto whitelisted = [&](const reread_result& r) {
+      return r.found ? slashed_zero_part(repair_dates(point_for_slash(std::string(trim(r.text)))))
+                     : std::string();
+    };
     // (The page pass's slash lost beside a letter look-alike is mended once the letter is a
     // digit: "OL31/2021". Not the grey reading's: "09/242016" mended so, it joined the page
     // pass's "09/24/2016" for 09/23/2016.)
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       readings[k][0] =
           slashed_zero_part(repair_dates(date_look_alikes(trim(lines[jobs[k].line].text))));
-      readings[k][1] =
-          binarised[k].found ? slashed_zero_part(repair_dates(trim(binarised[k].text))) : "";
+      readings[k][1] = whitelisted(binarised[k]);
       readings[k][3] =
           grey[k].found ? slashed_zero_part(date_look_alikes(trim(grey[k].text))) : "";
     }
@@ -2221,8 +2266,7 @@ class tesseract_engine final : public ocr_engine {
     std::vector<std::size_t> lost;
     for (std::size_t u = 0; u < undecided.size(); ++u) {
       const std::size_t k = undecided_of[u];
-      readings[k][2] =
-          larger[u].found ? slashed_zero_part(repair_dates(trim(larger[u].text))) : "";
+      readings[k][2] = whitelisted(larger[u]);
       const ocr_line& line = lines[jobs[k].line];
       note_decision(("date vote: reread '" + readings[k][1] + "' larger '" + readings[k][2] +
                      "' grey '" + readings[k][3] + "'").c_str(),

@@ -932,6 +932,28 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line) {
   return tall > number->digits;
 }
 
+bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line) {
+  const auto number = digits_of_number(line.text);
+  if (!number) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->glyphs.size() < (number->percent ? 2u : 1u)) return false;
+  // (A percent sign is the last glyph, whatever digit it touches.)
+  const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  l_int32 height = 0, width = 0;
+  for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
+  if (height < 7) return false;
+  for (std::size_t k = 0; k < glyphs; ++k) {
+    if (ink->glyphs[k].h >= 0.85 * height) width += ink->glyphs[k].w;
+  }
+  // A digit is some 0.5-0.75 of its height wide: room for one more is a digit lost in
+  // touching glyphs. A point read, or lost from a risk of three digits ("205%" for 20.5 %),
+  // may touch them too and takes room of its own.
+  const bool point = line.text.find('.') != std::string::npos ||
+                     (number->percent && number->digits >= 3);
+  return width >= 0.6 * height * static_cast<double>(number->digits + 1) +
+                      (point ? 0.35 * height : 0.0);
+}
+
 bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line) {
   const auto number = digits_of_number(line.text);
   if (!number) return false;

@@ -906,6 +906,8 @@ std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std:
   // shown change by 0.05: the two readings lie 4 apart.)
   if (std::abs(*shown - (-4 - part)) <= 0.2) return "-4" + tenths;
   if (std::abs(*shown - (-part)) <= 0.2) return "-0" + tenths;
+  // A serif 4's bar, its foot left of the stem, passes for a minus touching it too.
+  if (std::abs(*shown - (4 + part)) <= 0.2) return "4" + tenths;
   return "";
 }
 
@@ -1157,12 +1159,29 @@ bool in_column_of(const ocr_line& c, const ocr_line& n) {
 }  // namespace
 
 std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::size_t i) {
-  std::vector<std::size_t> column;
+  std::vector<std::size_t> column, words;
   for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k == i || !in_column_of(lines[i], lines[k])) continue;
     const std::string text = trim(lines[k].text);
-    if (k != i && !may_be_date_cell(text) && !may_be_smashed_date(lines, k)) continue;
-    if (in_column_of(lines[i], lines[k])) column.push_back(k);
+    if (may_be_date_cell(text) || may_be_smashed_date(lines, k)) {
+      column.push_back(k);
+    } else if (std::count_if(text.begin(), text.end(), [](unsigned char c) {
+                 return std::isalpha(c) != 0;
+               }) >= 3) {
+      words.push_back(k);
+    }
   }
+  // A column's header ("Measured Date") or a heading ends it: a chart's tick read "0.655 40"
+  // above a trend table is none of its dates.
+  const double y = lines[i].box[0].y;
+  std::erase_if(column, [&](std::size_t k) {
+    const double other = lines[k].box[0].y;
+    return std::any_of(words.begin(), words.end(), [&](std::size_t w) {
+      const double at = lines[w].box[0].y;
+      return std::min(y, other) < at && at < std::max(y, other);
+    });
+  });
+  column.insert(std::lower_bound(column.begin(), column.end(), i), i);
   return column;
 }
 
@@ -1303,6 +1322,13 @@ std::size_t one_digit_apart(const std::string& a, const std::string& b) {
   return at;
 }
 
+bool serif_partners_apart(const std::string& a, const std::string& b) {
+  const std::size_t at = one_digit_apart(a, b);
+  if (at == std::string::npos) return false;
+  const std::string pair{std::min(a[at], b[at]), std::max(a[at], b[at])};
+  return pair == "35" || pair == "59" || pair == "68";
+}
+
 bool one_digit_more(const std::string& longer, const std::string& shorter) {
   if (longer.size() != shorter.size() + 1) return false;
   for (std::size_t k = 0; k < longer.size(); ++k) {
@@ -1364,6 +1390,98 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
   return out;
 }
 
+std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
+    const std::vector<ocr_line>& lines) {
+  static const regex date(R"((?<![0-9])[0-9]{1,2}([-/])[0-9]{1,2}\1[0-9]{4}(?![0-9]))");
+  static const regex birth(R"(^(?:Birth\s?Date|DOB|Date\s?of\s?Birth)\s?:\s?(.*)$)", true);
+  static const regex age(R"(^Age\s?:\s?(.*)$)", true);
+  static const regex exam(R"(\b(?:Scan\s?Date|Measured|Exam\s?Date|Analyzed)\s?:\s?(.*)$)",
+                          true);
+  static const regex whole_years(R"(^([0-9]{2,3})$)");
+  // A label's value: after it in its line, or the nearest cell right of it.
+  const auto value_of = [&](std::size_t i, const regex_match& m) {
+    std::string rest(trim(m.groups[1].value_or("")));
+    if (!rest.empty()) return rest;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const std::vector<const ocr_line*> left = left_in_row(lines, k);
+      if (!left.empty() && left.front() == &lines[i]) return std::string(trim(lines[k].text));
+    }
+    return std::string();
+  };
+  std::string born, years;  // as written
+  std::vector<std::pair<std::size_t, std::string>> shown;  // line, date as written
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text(trim(lines[i].text));
+    if (const auto m = birth.first(text)) {
+      const auto d = date.first(value_of(i, *m));
+      if (!d || dates_in_text(*d->groups[0]).size() != 1 || !born.empty()) {
+        return {};  // none, or two birth dates: nothing told
+      }
+      born = *d->groups[0];
+    } else if (const auto a = age.first(text)) {
+      const auto y = whole_years.first(value_of(i, *a));
+      if (!y || !years.empty()) return {};
+      years = *y->groups[1];
+    } else if (const auto e = exam.first(text)) {
+      if (const auto d = date.first(value_of(i, *e))) {
+        // (In the label's line, or the cell right of it.)
+        std::size_t at = i;
+        if (!date.first(text)) {
+          for (std::size_t k = 0; k < lines.size(); ++k) {
+            const std::vector<const ocr_line*> left = left_in_row(lines, k);
+            if (!left.empty() && left.front() == &lines[i]) at = k;
+          }
+        }
+        shown.emplace_back(at, *d->groups[0]);
+      }
+    }
+  }
+  if (born.empty() || years.empty() || std::stoi(years) < 20 || std::stoi(years) > 110) {
+    return {};
+  }
+  // Whole years since the birthday; a scanner may count a day either way.
+  const auto agree = [](const std::string& birth_text, const std::string& age_text,
+                        const std::string& exam_text) {
+    const std::vector<calendar_date> b = dates_in_text(birth_text), e = dates_in_text(exam_text);
+    if (b.empty() || e.empty()) return false;
+    const int full = e[0].year - b[0].year -
+                     (std::pair(e[0].month, e[0].day) < std::pair(b[0].month, b[0].day));
+    const int age_years = std::stoi(age_text);
+    return full >= age_years - 1 && full <= age_years + 1;
+  };
+  // The texts one digit a serif face confuses (3 and 5, 5 and 9, 6 and 8) from `text`.
+  const auto partners_of = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      for (const char d : std::string("35689")) {
+        if (!serif_partners_apart(std::string(1, text[k]), std::string(1, d))) continue;
+        std::string other = text;
+        other[k] = d;
+        out.push_back(other);
+      }
+    }
+    return out;
+  };
+  std::vector<std::pair<std::size_t, std::string>> out;
+  for (const auto& [i, text] : shown) {
+    if (dates_in_text(text).empty() || agree(born, years, text)) continue;
+    // One of the three is misread. A birth date or age that one confusable digit would mend,
+    // where the exam date's digits mend nothing, is the one misread ("06-22-1945" for 1943
+    // beside "Age: 82" and a right exam date).
+    const auto mends = [&](const std::string& from, const auto& agrees) {
+      const std::vector<std::string> others = partners_of(from);
+      return std::any_of(others.begin(), others.end(), agrees);
+    };
+    const bool exam_mended =
+        mends(text, [&](const std::string& e) { return agree(born, years, e); });
+    const bool other_mended =
+        mends(born, [&](const std::string& b) { return agree(b, years, text); }) ||
+        mends(years, [&](const std::string& a) { return agree(born, a, text); });
+    if (!other_mended || exam_mended) out.emplace_back(i, text);
+  }
+  return out;
+}
+
 std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
                                    const std::string& seen) {
   // (Not the header's own date cell, which would vouch for itself.)
@@ -1386,6 +1504,59 @@ std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size
     if (k != i && !dates.empty() && !(dates.front() < exam.front())) return "";
   }
   return replaced;
+}
+
+std::string date_in_doubt_by_its_neighbours(const std::vector<ocr_line>& lines, std::size_t i,
+                                            const std::string& seen,
+                                            const std::vector<std::size_t>& in_doubt) {
+  const std::string cell(trim(lines[i].text));
+  const std::size_t at = seen.find('?');
+  if (seen.size() != cell.size() || at == std::string::npos ||
+      seen.find('?', at + 1) != std::string::npos || is_header_date_cell(lines, i)) {
+    return "";
+  }
+  std::vector<std::size_t> column = date_column(lines, i);
+  std::stable_sort(column.begin(), column.end(), [&](std::size_t a, std::size_t b) {
+    return lines[a].box[0].y < lines[b].box[0].y;
+  });
+  // Every other cell a whole date, in order one way, `i` between two of them.
+  std::vector<calendar_date> others;
+  std::size_t here = 0;
+  for (std::size_t k : column) {
+    if (k == i) {
+      here = others.size();
+      continue;
+    }
+    const std::string text(trim(lines[k].text));
+    const std::vector<calendar_date> dates =
+        is_full_date(text) ? dates_in_text(text) : std::vector<calendar_date>{};
+    if (dates.empty() || std::find(in_doubt.begin(), in_doubt.end(), k) != in_doubt.end()) {
+      return "";
+    }
+    others.push_back(dates.front());
+  }
+  if (here == 0 || here >= others.size()) return "";
+  bool rising = true, falling = true;
+  for (std::size_t k = 1; k < others.size(); ++k) {
+    rising = rising && others[k - 1] < others[k];
+    falling = falling && others[k] < others[k - 1];
+  }
+  if (!rising && !falling) return "";
+  const calendar_date before = others[here - 1], after = others[here];
+  std::vector<std::string> fits;
+  for (char d = '0'; d <= '9'; ++d) {
+    if (d != cell[at] && !serif_partners_apart(std::string(1, d), std::string(1, cell[at]))) {
+      continue;
+    }
+    std::string candidate = cell;
+    candidate[at] = d;
+    const std::vector<calendar_date> dates =
+        is_full_date(candidate) ? dates_in_text(candidate) : std::vector<calendar_date>{};
+    if (dates.empty()) continue;
+    const calendar_date c = dates.front();
+    if (rising ? (before < c && c < after) : (after < c && c < before)) fits.push_back(candidate);
+  }
+  return fits.size() == 1 ? fits.front() : "";
 }
 
 std::vector<std::size_t> doubtful_date_cells(

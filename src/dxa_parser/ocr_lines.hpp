@@ -223,6 +223,15 @@ std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
 std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
     const std::vector<ocr_line>& lines);
 
+// The header's exam dates ("Measured:", "Scan Date:", "Analyzed:") that the patient's age on
+// the page denies, given the birth date beside it: lines and the dates as written. A serif
+// face's 3 read as a 5 there ("01/19/2025" for 01/19/2023, "Age: 79" beside a birth date of
+// 1944) would make the scan date. Not a date that stands where a birth date or age one
+// confusable digit from its text would agree with it, and no such digit of the date would.
+// Empty where the page shows no birth date and whole-year age, or either twice.
+std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
+    const std::vector<ocr_line>& lines);
+
 // The header's exam date, in the separators of trend date cell `i`, where the page's glyphs
 // left digits of the cell in doubt (`seen`: its text with "?" for each) and the exam's date
 // has the cell's other characters, every other date of its column being before the exam's:
@@ -231,6 +240,16 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
 // previous exam's date would come from the next row.
 std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
                                    const std::string& seen);
+
+// Trend date cell `i` whose digit the page's glyphs left in doubt (`seen`: its text with "?"
+// there), between two rows of its column read whole, in a column of dates in order: the one
+// reading of the digit (as read, or a digit a serif face confuses with it) that keeps the
+// order ("12-23-202?" read "12-23-2025" between 06-04-2021 and 12-15-2024 is 12-23-2023).
+// Else empty: left unreadable, the row takes its column with it. A column with another cell
+// in doubt (`in_doubt`) tells nothing.
+std::string date_in_doubt_by_its_neighbours(const std::vector<ocr_line>& lines, std::size_t i,
+                                            const std::string& seen,
+                                            const std::vector<std::size_t>& in_doubt = {});
 
 // The decimal digits of a text, in order: what two readings of one number must agree on.
 std::string digits_of(const std::string& text);
@@ -241,6 +260,10 @@ bool one_digit_more(const std::string& longer, const std::string& shorter);
 
 // Where two digit strings of one length differ in one digit only: its index; else npos.
 std::size_t one_digit_apart(const std::string& a, const std::string& b);
+
+// Whether two digit strings differ in one digit only, and those two are digits a serif face
+// confuses (3 and 5, 5 and 9, 6 and 8).
+bool serif_partners_apart(const std::string& a, const std::string& b);
 
 // The cells of a column of dates (one of the others a whole date) that the page pass doubted
 // or read as no whole date ("9/2019" for "9/20/2019", "@8-14-2617"). The previous exam's date

@@ -435,6 +435,17 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // And a header "Scan Date: 07/06/2025" read surely for 07/06/2023 above "Analyzed:
 // 07/06/2023" (2025-07-06, once).
 // And a serif face's row label "Radius 33%" read "Radius 35%" (no radius row, once).
+// And a two-sided table's Z-score "-1.3" read "-1.5" by every reading, the glyphs doubting the
+// 5, where its column's mean and difference allow both (-1.5, once). And a serif trend
+// change "4.2" whose 4's bar was read as a minus touching it (none, once; the densities
+// tell). And a chart's tick read as a date above a trend table, whose doubt took the trend's
+// dates with it (no previous exam, once). And a serif trend date "12-23-2023" whose 3 the
+// glyphs left in doubt, between rows of 2021 and 2024, which took its column with it (none).
+// And a major fracture risk "12.8%" read "28%", its "12.8" one blob of ink, whose point the
+// page's other risk put back (2.8). And a serif risk "24.5%" that both whitelisted readings
+// read "24.9%", the page's glyphs vouching for the 9 with a 5 misread as a 9 elsewhere (24.9).
+// And a spine total's density "1.074" read "LO74" (0.74). And a header's "Measured:
+// 01/19/2023" read "01/19/2025" beside "Age: 79" and a birth date in 1944 (2025-01-19).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -591,6 +602,19 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        "2023-02-06", false},
       {"scan_date_five_beside_an_analyzed_three", "L1-L4", "ScanDate", "2023-07-06", false},
       {"forearm_site_third_as_thirty_five", "Radius 33%", "BMD", 0.923, true},
+      {"dual_score_three_read_as_five_by_every_reading", "Total Right", "Z-Score", -1.3, false},
+      {"change_serif_four_bar_read_as_a_minus", "Total", "PreviousBMDChange", 4.2, true},
+      {"trend_dates_below_a_chart_tick_read_as_a_date", "GLOBAL", "PreviousScanDate",
+       "2021-09-20", true},
+      {"trend_date_three_as_five_between_its_neighbours", "Total Left", "PreviousScanDate",
+       "2023-12-23", true},
+      {"risk_digits_touching_one_lost", "GLOBAL", "FRAXScore", 12.8, false},
+      {"risk_five_as_nine_vouched_by_a_misread_nine", "Neck", "FRAXScore", 24.5, false},
+      {"density_first_digits_read_as_letters", "L1-L4", "BMD", 1.074, false},
+      {"scan_date_three_as_five_against_the_age", "Neck Left", "ScanDate", "2023-01-19", false},
+      {"birth_date_three_as_five_beside_the_age", "Radius 33%", "ScanDate", "2025-07-05", true},
+      {"header_date_read_larger_with_a_point_for_a_slash", "Total", "ScanDate", "2026-04-13",
+       true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -439,6 +439,13 @@ TEST(ocr_lines, a_trend_change_whose_minus_touches_a_four_is_told_by_the_densiti
     EXPECT_EQ(minus_four_by_its_densities(lines, at(c.row, c.column)), c.want)
         << "row " << c.row << " column " << c.column;
   }
+  // No minus at all: a serif 4's bar read as one ("-4.2" for the +4.2 of 0.959 to 0.999).
+  const std::vector<ocr_line> gain = {
+      cell_at("Scan Date", 100, 0, 40), cell_at("BMD (g/cm2)", 180, 0, 40),
+      cell_at("Change vs Previous (%)", 260, 0, 40), cell_at("03/19/2019", 100, 1, 40),
+      cell_at("0.959", 180, 1, 40), cell_at("05/04/2020", 100, 2, 40),
+      cell_at("0.999", 180, 2, 40), cell_at("-4.2", 260, 2, 40)};
+  EXPECT_EQ(minus_four_by_its_densities(gain, 7), "4.2");
   // A 4 under no change header: a density or a date is none of this rule's.
   const std::vector<ocr_line> scores = {cell_at("T-Score", 100, 0), cell_at("-4.0", 100, 1)};
   EXPECT_EQ(minus_four_by_its_densities(scores, 1), "");
@@ -536,6 +543,81 @@ TEST(ocr_lines, the_exams_own_trend_row_in_doubt_takes_the_headers_date) {
     }
     EXPECT_EQ(exam_row_date_in_doubt(lines, at, cases[c].seen), cases[c].want) << "case " << c;
   }
+}
+
+TEST(ocr_lines, a_trend_date_in_doubt_keeps_the_one_reading_its_columns_order_allows) {
+  struct case_t {
+    std::vector<std::string> column;  // top down
+    std::size_t row;                  // the cell in doubt
+    const char* seen;
+    const char* want;
+    std::vector<std::size_t> also_in_doubt;
+  };
+  const std::vector<case_t> cases = {
+      // oldest first: 2025 would come after the exam below it
+      {{"10-12-2019", "06-04-2021", "12-23-2025", "12-15-2024"}, 2, "12-23-202?", "12-23-2023", {}},
+      // newest first, a 9 the glyphs doubt (5 and 9 alike): only 5 keeps the order
+      {{"3/2/2016", "5/7/2019", "1/4/2014"}, 1, "5/7/201?", "5/7/2015", {}},
+      // a day's 3 or 5: both keep the order
+      {{"10-12-2019", "12-25-2023", "12-15-2024"}, 1, "12-2?-2023", "", {}},
+      // the column's last row: nothing bounds it below
+      {{"10-12-2019", "06-04-2021", "12-23-2025"}, 2, "12-23-202?", "", {}},
+      // a neighbour in doubt too, or not read whole, or the column out of order
+      {{"10-12-2019", "06-04-2021", "12-23-2025", "12-15-2024"}, 2, "12-23-202?", "", {3}},
+      {{"10-12-2019", "06-04-2021", "12-23-2025", "12-15-20"}, 2, "12-23-202?", "", {}},
+      {{"10-12-2019", "06-04-2018", "12-23-2025", "12-15-2024"}, 2, "12-23-202?", "", {}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<ocr_line> lines;
+    for (std::size_t r = 0; r < cases[c].column.size(); ++r) {
+      lines.push_back(cell_at(cases[c].column[r], 10, static_cast<int>(r), 60));
+    }
+    EXPECT_EQ(date_in_doubt_by_its_neighbours(lines, cases[c].row, cases[c].seen,
+                                              cases[c].also_in_doubt),
+              cases[c].want)
+        << "case " << c;
+  }
+}
+
+TEST(ocr_lines, a_header_date_the_patients_age_denies_is_found) {
+  using found = std::vector<std::pair<std::size_t, std::string>>;
+  // Label and value as one line.
+  const std::vector<ocr_line> joined = {cell_at("Birth Date: 01/12/1944", 10, 0, 150),
+                                        cell_at("Age: 79", 10, 1, 60),
+                                        cell_at("Measured: 01/19/2025 09:24:55", 10, 2, 200)};
+  EXPECT_EQ(header_dates_against_age(joined), (found{{2, "01/19/2025"}}));
+  // Apart: the value cell right of its label; the age whole years from the birthday, one
+  // year's slack either way.
+  const auto apart = [](const char* birth, const char* age, const char* measured,
+                        const char* analyzed) {
+    std::vector<ocr_line> lines = {cell_at("DOB:", 10, 0, 40),       cell_at(birth, 100, 0, 70),
+                                   cell_at("Age:", 10, 1, 40),       cell_at(age, 100, 1, 20),
+                                   cell_at("Scan Date:", 10, 2, 70), cell_at(measured, 100, 2, 70)};
+    if (*analyzed) {
+      lines.push_back(cell_at("Analyzed:", 10, 3, 70));
+      lines.push_back(cell_at(analyzed, 100, 3, 70));
+    }
+    return lines;
+  };
+  EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "79", "01/19/2023", "")), found{});
+  EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "79", "01/19/2025", "01/19/2023")),
+            (found{{5, "01/19/2025"}}));
+  EXPECT_EQ(header_dates_against_age(apart("06/30/1944", "78", "01/19/2023", "")), found{});
+  EXPECT_EQ(header_dates_against_age(apart("06/30/1944", "79", "01/19/2023", "")), found{});
+  // 6 and 8 in the year: two years off.
+  EXPECT_EQ(header_dates_against_age(apart("3/2/1950", "68", "3/9/2016", "3/9/2018")),
+            (found{{5, "3/9/2016"}}));
+  // The birth date or the age misread, which one confusable digit mends where the exam date's
+  // mend nothing: the exam date stands. Where nothing mends them, the exam date is denied.
+  EXPECT_EQ(header_dates_against_age(apart("06-22-1945", "82", "07-05-2025", "")), found{});
+  EXPECT_EQ(header_dates_against_age(apart("06/30/1944", "76", "01/19/2023", "")), found{});
+  EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "79", "01/19/2027", "")),
+            (found{{5, "01/19/2027"}}));
+  // No age, or an age no patient has (a misread "19"): nothing told.
+  std::vector<ocr_line> no_age = apart("01/12/1944", "79", "01/19/2025", "");
+  no_age[2].text = "Sex:";
+  EXPECT_EQ(header_dates_against_age(no_age), found{});
+  EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "19", "01/19/2025", "")), found{});
 }
 
 TEST(ocr_lines, cells_share_a_header_only_within_one_table) {
@@ -740,6 +822,14 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
       cell("OLOA2020", 10, 4, 0.29),   cell("70.2", 80, 4, 0.87)};
   EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5, 7}));
   EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5, 7}));
+  // A chart's ticks read as a date above a trend table: its heading and its column's header
+  // part them, and the trend's dates are not lost with it.
+  const std::vector<ocr_line> chart = {
+      cell("0.655 40", 10, 0, 0.88), cell("Trend: Total", 10, 1, 0.96),
+      cell("Measured Date", 10, 2, 0.96), cell("8/9/2024", 10, 3, 0.97),
+      cell("9/20/2021", 10, 4, 0.97)};
+  EXPECT_EQ(date_column(chart, 3), (std::vector<std::size_t>{3, 4}));
+  EXPECT_EQ(date_column(chart, 0), std::vector<std::size_t>{0});
 }
 
 TEST(ocr_lines, a_doubted_trend_date_takes_its_column_unless_below_the_two_newest) {
