@@ -1903,7 +1903,13 @@ class tesseract_engine final : public ocr_engine {
       }
       if (seen.empty() || fixed == w.text) continue;
       note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
-      if (fixed.find('?') == std::string::npos) {
+      // (A header's exam date in doubt takes the one reading the patient's age allows.)
+      const std::string by_age = header_date_in_doubt_by_the_age(lines, i, fixed);
+      if (!by_age.empty()) {
+        note_decision(("a date in doubt, as the patient's age allows: '" + by_age + "'").c_str(),
+                      w.text, w.left, w.top);
+        lines[i].text.replace(at, w.text.size(), by_age);
+      } else if (fixed.find('?') == std::string::npos) {
         lines[i].text.replace(at, w.text.size(), fixed);
       } else if (trim(lines[i].text) == w.text) {
         column_doubts.emplace_back(i, fixed);
@@ -2351,10 +2357,28 @@ class tesseract_engine final : public ocr_engine {
           std::none_of(votes.begin(), votes.end(), [&](const auto& v) {
             return v.first != page_key && v.second > votes_for(page_key);
           });
+      // Readings split two against two on the exam's own trend row, a serif 3 read as a 5
+      // by two of them: the header's exam date decides where the patient's age vouches for it.
+      const auto reading_of = [&](const std::string& key) {
+        for (const std::string& r : readings[k]) {
+          if (date_key(r) == key) return r;
+        }
+        return std::string();
+      };
+      const std::string by_age =
+          !header && !digit_lost && votes.size() == 2 && votes[0].second == votes[1].second
+              ? exam_row_date_by_the_age(page_lines, jobs[k].line, reading_of(votes[0].first),
+                                         reading_of(votes[1].first))
+              : "";
       if (nine_for_five || sure_stands) {
         stand(k, page_key);
       } else if (page_alone || majority) {
         stand(k, votes[0].first);
+      } else if (!by_age.empty()) {
+        note_decision("a date vote split, the exam's row as the age vouches",
+                      lines[jobs[k].line].text, lines[jobs[k].line].box[0].x,
+                      lines[jobs[k].line].box[0].y);
+        stand(k, date_key(by_age));
       } else {
         lost.push_back(jobs[k].line);
       }

@@ -1390,8 +1390,17 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
-    const std::vector<ocr_line>& lines) {
+namespace {
+
+// The patient's birth date and whole-year age as written, and the header's exam dates
+// ("Measured:", "Scan Date:", "Analyzed:"): lines and dates as written. None where the page
+// shows no birth date and age, or either twice.
+struct patient_age {
+  std::string born, years;
+  std::vector<std::pair<std::size_t, std::string>> shown;
+};
+
+std::optional<patient_age> patient_age_on_page(const std::vector<ocr_line>& lines) {
   static const regex date(R"((?<![0-9])[0-9]{1,2}([-/])[0-9]{1,2}\1[0-9]{4}(?![0-9]))");
   static const regex birth(R"(^(?:Birth\s?Date|DOB|Date\s?of\s?Birth)\s?:\s?(.*)$)", true);
   static const regex age(R"(^Age\s?:\s?(.*)$)", true);
@@ -1408,19 +1417,19 @@ std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
     }
     return std::string();
   };
-  std::string born, years;  // as written
-  std::vector<std::pair<std::size_t, std::string>> shown;  // line, date as written
+  std::string born, years;
+  std::vector<std::pair<std::size_t, std::string>> shown;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string text(trim(lines[i].text));
     if (const auto m = birth.first(text)) {
       const auto d = date.first(value_of(i, *m));
       if (!d || dates_in_text(*d->groups[0]).size() != 1 || !born.empty()) {
-        return {};  // none, or two birth dates: nothing told
+        return std::nullopt;  // none, or two birth dates: nothing told
       }
       born = *d->groups[0];
     } else if (const auto a = age.first(text)) {
       const auto y = whole_years.first(value_of(i, *a));
-      if (!y || !years.empty()) return {};
+      if (!y || !years.empty()) return std::nullopt;
       years = *y->groups[1];
     } else if (const auto e = exam.first(text)) {
       if (const auto d = date.first(value_of(i, *e))) {
@@ -1437,49 +1446,81 @@ std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
     }
   }
   if (born.empty() || years.empty() || std::stoi(years) < 20 || std::stoi(years) > 110) {
-    return {};
+    return std::nullopt;
   }
-  // Whole years since the birthday; a scanner may count a day either way.
-  const auto agree = [](const std::string& birth_text, const std::string& age_text,
-                        const std::string& exam_text) {
-    const std::vector<calendar_date> b = dates_in_text(birth_text), e = dates_in_text(exam_text);
-    if (b.empty() || e.empty()) return false;
-    const int full = e[0].year - b[0].year -
-                     (std::pair(e[0].month, e[0].day) < std::pair(b[0].month, b[0].day));
-    const int age_years = std::stoi(age_text);
-    return full >= age_years - 1 && full <= age_years + 1;
-  };
-  // The texts one digit a serif face confuses (3 and 5, 5 and 9, 6 and 8) from `text`.
-  const auto partners_of = [](const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      for (const char d : std::string("35689")) {
-        if (!serif_partners_apart(std::string(1, text[k]), std::string(1, d))) continue;
-        std::string other = text;
-        other[k] = d;
-        out.push_back(other);
-      }
+  return patient_age{born, years, shown};
+}
+
+// Whether an exam date is the patient's age in whole years since the birthday, give or take
+// one: a scanner may count a day either way.
+bool agrees_with_age(const patient_age& p, const std::string& exam_text) {
+  const std::vector<calendar_date> b = dates_in_text(p.born), e = dates_in_text(exam_text);
+  if (b.empty() || e.empty()) return false;
+  const int full = e[0].year - b[0].year -
+                   (std::pair(e[0].month, e[0].day) < std::pair(b[0].month, b[0].day));
+  const int age_years = std::stoi(p.years);
+  return full >= age_years - 1 && full <= age_years + 1;
+}
+
+// The texts one digit a serif face confuses (3 and 5, 5 and 9, 6 and 8) from `text` at `at`.
+std::vector<std::string> serif_partners_at(const std::string& text, std::size_t at) {
+  std::vector<std::string> out;
+  for (const char d : std::string("35689")) {
+    if (at >= text.size() || !serif_partners_apart(std::string(1, text[at]), std::string(1, d))) {
+      continue;
     }
-    return out;
-  };
-  std::vector<std::pair<std::size_t, std::string>> out;
-  for (const auto& [i, text] : shown) {
-    if (dates_in_text(text).empty() || agree(born, years, text)) continue;
-    // One of the three is misread. A birth date or age that one confusable digit would mend,
-    // where the exam date's digits mend nothing, is the one misread ("06-22-1945" for 1943
-    // beside "Age: 82" and a right exam date).
-    const auto mends = [&](const std::string& from, const auto& agrees) {
-      const std::vector<std::string> others = partners_of(from);
-      return std::any_of(others.begin(), others.end(), agrees);
-    };
-    const bool exam_mended =
-        mends(text, [&](const std::string& e) { return agree(born, years, e); });
-    const bool other_mended =
-        mends(born, [&](const std::string& b) { return agree(b, years, text); }) ||
-        mends(years, [&](const std::string& a) { return agree(born, a, text); });
-    if (!other_mended || exam_mended) out.emplace_back(i, text);
+    std::string other = text;
+    other[at] = d;
+    out.push_back(other);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
+    const std::vector<ocr_line>& lines) {
+  const std::optional<patient_age> age = patient_age_on_page(lines);
+  if (!age) return {};
+  std::vector<std::pair<std::size_t, std::string>> out;
+  for (const auto& [i, text] : age->shown) {
+    if (dates_in_text(text).empty() || agrees_with_age(*age, text)) continue;
+    // One of the three is misread. Only an exam date that one digit a serif face confuses (3
+    // and 5, 5 and 9, 6 and 8) would bring in line is taken for the misread one: a birth date
+    // is misread too ("02/26/1944" for 1934 beside "Age: 86", "06-22-1945" for 1943).
+    bool mended = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const std::vector<std::string> others = serif_partners_at(text, k);
+      mended = mended || std::any_of(others.begin(), others.end(), [&](const std::string& o) {
+                 return agrees_with_age(*age, o);
+               });
+    }
+    if (mended) out.emplace_back(i, text);
+  }
+  return out;
+}
+
+std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
+                                            const std::string& seen) {
+  const std::optional<patient_age> age = patient_age_on_page(lines);
+  if (!age) return "";
+  const std::size_t at = seen.find('?');
+  if (at == std::string::npos || seen.find('?', at + 1) != std::string::npos) return "";
+  for (const auto& [line, text] : age->shown) {
+    if (line != i || text.size() != seen.size() ||
+        text.compare(0, at, seen, 0, at) != 0 ||
+        text.compare(at + 1, std::string::npos, seen, at + 1, std::string::npos) != 0) {
+      continue;
+    }
+    std::vector<std::string> fits;
+    std::vector<std::string> candidates = serif_partners_at(text, at);
+    candidates.push_back(text);
+    for (const std::string& c : candidates) {
+      if (agrees_with_age(*age, c)) fits.push_back(c);
+    }
+    return fits.size() == 1 ? fits.front() : "";
+  }
+  return "";
 }
 
 std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
@@ -1504,6 +1545,25 @@ std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size
     if (k != i && !dates.empty() && !(dates.front() < exam.front())) return "";
   }
   return replaced;
+}
+
+std::string exam_row_date_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
+                                     const std::string& a, const std::string& b) {
+  const std::string exam_text = exam_date_text(lines);
+  const std::optional<patient_age> age = patient_age_on_page(lines);
+  const std::vector<calendar_date> exam = dates_in_text(exam_text);
+  if (!age || exam.empty() || !agrees_with_age(*age, exam_text) ||
+      !serif_partners_apart(digits_of(a), digits_of(b))) {
+    return "";
+  }
+  for (const std::string& r : {a, b}) {
+    const std::vector<calendar_date> read = dates_in_text(r);
+    if (is_full_date(r) && !read.empty() && !(read.front() < exam.front()) &&
+        !(exam.front() < read.front())) {
+      return exam_row_date_in_doubt(lines, i, r);
+    }
+  }
+  return "";
 }
 
 std::string date_in_doubt_by_its_neighbours(const std::vector<ocr_line>& lines, std::size_t i,

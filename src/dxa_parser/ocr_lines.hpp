@@ -226,11 +226,18 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
 // The header's exam dates ("Measured:", "Scan Date:", "Analyzed:") that the patient's age on
 // the page denies, given the birth date beside it: lines and the dates as written. A serif
 // face's 3 read as a 5 there ("01/19/2025" for 01/19/2023, "Age: 79" beside a birth date of
-// 1944) would make the scan date. Not a date that stands where a birth date or age one
-// confusable digit from its text would agree with it, and no such digit of the date would.
+// 1944) would make the scan date. Only a date that one such digit would bring in line: a
+// birth date or an age may be the one misread.
 // Empty where the page shows no birth date and whole-year age, or either twice.
 std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
     const std::vector<ocr_line>& lines);
+
+// The reading of header exam date line `i` with the one digit the page's glyphs leave in doubt
+// (`seen` as the date with a '?' there) that the patient's age allows: the digit read or the
+// one a serif face confuses with it ("05-06-202?" read "05-06-2025", "Age: 74" beside a 1948
+// birth date: "05-06-2023"). Empty where not one reading fits, or the page shows no age.
+std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
+                                            const std::string& seen);
 
 // The header's exam date, in the separators of trend date cell `i`, where the page's glyphs
 // left digits of the cell in doubt (`seen`: its text with "?" for each) and the exam's date
@@ -240,6 +247,14 @@ std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
 // previous exam's date would come from the next row.
 std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
                                    const std::string& seen);
+
+// The header's exam date for trend date cell `i` whose readings split evenly between `a` and
+// `b`, one digit a serif face confuses apart, one of them the exam's date: where the patient's
+// birth date and age vouch for the exam's date and the cell is the exam's own row, as
+// `exam_row_date_in_doubt` finds it ("02/14/2025" twice against "02/14/2023" twice below
+// "Scan Date: 02/14/2023"). Empty otherwise.
+std::string exam_row_date_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
+                                     const std::string& a, const std::string& b);
 
 // Trend date cell `i` whose digit the page's glyphs left in doubt (`seen`: its text with "?"
 // there), between two rows of its column read whole, in a column of dates in order: the one

@@ -615,6 +615,10 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"birth_date_three_as_five_beside_the_age", "Radius 33%", "ScanDate", "2025-07-05", true},
       {"header_date_read_larger_with_a_point_for_a_slash", "Total", "ScanDate", "2026-04-13",
        true},
+      {"one_third_its_one_lost_before_the_slash", "1/3", "BMD", 0.611, true},
+      {"header_date_in_doubt_told_by_the_age", "Total Right", "ScanDate", "2023-05-06", true},
+      {"trend_exam_row_split_two_ways_told_by_the_age", "GLOBAL", "PreviousScanDate",
+       "2021-04-07", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

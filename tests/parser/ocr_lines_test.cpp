@@ -545,6 +545,39 @@ TEST(ocr_lines, the_exams_own_trend_row_in_doubt_takes_the_headers_date) {
   }
 }
 
+TEST(ocr_lines, the_exams_own_trend_row_split_two_ways_takes_the_date_the_age_vouches_for) {
+  struct case_t {
+    const char* age;
+    std::vector<std::string> column;  // the trend's dates, the first split between the two
+    const char* a;
+    const char* b;
+    const char* want;
+  };
+  const std::vector<case_t> cases = {
+      {"92", {"02/14/2023", "04/07/2021"}, "02/14/2025", "02/14/2023", "02/14/2023"},
+      {"92", {"02/14/2025", "04/07/2021"}, "02/14/2023", "02/14/2025", "02/14/2023"},
+      // the age denies the header's date: it may be the misread one
+      {"94", {"02/14/2023", "04/07/2021"}, "02/14/2025", "02/14/2023", ""},
+      // neither reading the header's date, or two apart other than a serif face's 3 and 5
+      {"92", {"02/14/2023", "04/07/2021"}, "02/14/2025", "02/14/2029", ""},
+      {"92", {"02/14/2023", "04/07/2021"}, "02/14/2023", "02/14/2024", ""},
+      // not the newest row: another date of the column is the exam's
+      {"92", {"02/14/2023", "02/14/2023"}, "02/14/2025", "02/14/2023", ""},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    std::vector<ocr_line> lines = {cell_at("Birth Date: 07/26/1930", 10, 0, 150),
+                                   cell_at(std::string("Age: ") + cases[c].age, 10, 1, 60),
+                                   cell_at("Scan Date: 02/14/2023", 10, 2, 150)};
+    const std::size_t at = lines.size();
+    for (std::size_t r = 0; r < cases[c].column.size(); ++r) {
+      lines.push_back(cell_at(cases[c].column[r], 10, static_cast<int>(r) + 5, 60));
+      lines.push_back(cell_at("0.9" + std::to_string(r) + "1", 100, static_cast<int>(r) + 5));
+    }
+    EXPECT_EQ(exam_row_date_by_the_age(lines, at, cases[c].a, cases[c].b), cases[c].want)
+        << "case " << c;
+  }
+}
+
 TEST(ocr_lines, a_trend_date_in_doubt_keeps_the_one_reading_its_columns_order_allows) {
   struct case_t {
     std::vector<std::string> column;  // top down
@@ -607,12 +640,26 @@ TEST(ocr_lines, a_header_date_the_patients_age_denies_is_found) {
   // 6 and 8 in the year: two years off.
   EXPECT_EQ(header_dates_against_age(apart("3/2/1950", "68", "3/9/2016", "3/9/2018")),
             (found{{5, "3/9/2016"}}));
-  // The birth date or the age misread, which one confusable digit mends where the exam date's
-  // mend nothing: the exam date stands. Where nothing mends them, the exam date is denied.
+  // An exam date that no digit a serif face confuses would bring in line stands: the birth
+  // date or the age may be the one misread (a serif 3 read as a 5 or a 4, an age's 8 as a 6).
   EXPECT_EQ(header_dates_against_age(apart("06-22-1945", "82", "07-05-2025", "")), found{});
+  EXPECT_EQ(header_dates_against_age(apart("02/26/1944", "86", "06/24/2020", "")), found{});
   EXPECT_EQ(header_dates_against_age(apart("06/30/1944", "76", "01/19/2023", "")), found{});
-  EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "79", "01/19/2027", "")),
-            (found{{5, "01/19/2027"}}));
+  EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "79", "01/19/2027", "")), found{});
+  // A digit in doubt: the one reading, as read or its serif partner, the age allows.
+  const auto doubted = apart("08-24-1948", "74", "05-06-2025", "");
+  EXPECT_EQ(header_date_in_doubt_by_the_age(doubted, 5, "05-06-202?"), "05-06-2023");
+  EXPECT_EQ(header_date_in_doubt_by_the_age(apart("08-24-1948", "76", "05-06-2025", ""), 5,
+                                            "05-06-202?"),
+            "05-06-2025");
+  EXPECT_EQ(header_date_in_doubt_by_the_age(apart("08-24-1948", "74", "05-06-2023", ""), 5,
+                                            "0?-06-2023"),
+            "");  // 03, 05 and 09 all fit
+  EXPECT_EQ(header_date_in_doubt_by_the_age(doubted, 5, "05-06-2?2?"), "");
+  EXPECT_EQ(header_date_in_doubt_by_the_age(doubted, 1, "08-24-194?"), "");  // no exam date
+  EXPECT_EQ(header_date_in_doubt_by_the_age(apart("08-24-1948", "70", "05-06-2025", ""), 5,
+                                            "05-06-202?"),
+            "");  // neither fits
   // No age, or an age no patient has (a misread "19"): nothing told.
   std::vector<ocr_line> no_age = apart("01/12/1944", "79", "01/19/2025", "");
   no_age[2].text = "Sex:";

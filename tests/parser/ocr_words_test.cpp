@@ -224,6 +224,9 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("U3", 20, 100), label_at("Total", 20, 118)}, "U3"},
       {{label_at("W/3", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("W/3", 20, 100), label_at("Total", 20, 118)}, "W/3"},
+      // the 1 lost before its slash (a small serif face)
+      {{label_at("/3", 20, 100), label_at("Mid", 20, 118)}, "1/3"},
+      {{label_at("/3", 20, 100), label_at("Total", 20, 118)}, "/3"},
       // "13" elsewhere is a value: a cell right of the labels, one above them, one far off.
       {{label_at("13", 120, 100), label_at("UD", 20, 120)}, "13"},
       {{label_at("3", 40, 100), label_at("UD", 20, 120)}, "3"},
