@@ -60,9 +60,11 @@ bool looks_numeric(const std::string& text) {
 // So is a number with a bracket among its digits ("4).2": a minus sign and a 0 read as one;
 // "+4).8", a plus sign and a 0, which the value rules would read as 4.8).
 bool looks_like_garbled_number(const std::string& text) {
-  // (A 7 reads as a T: "-T4" for -7.4, which the value rules would read as -4.)
+  // (A 7 reads as a T: "-T4" for -7.4, which the value rules would read as -4. The sign may
+  // be read as a quote, as the page pass reads minus signs now and then: "\u201CL5" for
+  // -1.5, which they would read as 5.)
   static const dxa::regex signed_letters(
-      R"(^[-\x{2013}\x{2014}\x{2212}~]+[0-9LlIOT|.,]*[LlIOT|][0-9LlIOT|.,]*%?$)");
+      R"(^[-\x{2013}\x{2014}\x{2212}~\x{2018}-\x{201D}"]+[0-9LlIOT|.,]*[LlIOT|][0-9LlIOT|.,]*%?$)");
   static const dxa::regex bracketed(R"(^[-~+]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
   // (Or after it: "-2.)" for -2.1, which the value rules would read as -2.)
   static const dxa::regex bracketed_fraction(R"(^[-~+]?[0-9]+[.,][0-9]*[()][0-9()]*%?$)");
@@ -1945,8 +1947,8 @@ class tesseract_engine final : public ocr_engine {
   // Two header dates ("Scan Date:", "Analyzed:") one digit apart, where the digits are two
   // that a serif face confuses (3 and 5, 5 and 9, 6 and 8): one of them is misread, and the
   // extraction takes the later for the scan date ("07/06/2025" beside "07/06/2023"). Both
-  // are left unreadable. (The page's other glyphs do not tell which: they named a right
-  // "07/06/2023" the misread one.)
+  // are left unreadable, unless the patient's age allows one alone. (The page's other glyphs
+  // do not tell which: they named a right "07/06/2023" the misread one.)
   void header_dates_one_digit_apart(std::vector<ocr_line>& lines,
                                     const std::vector<ocr_word>& date_words) const {
     std::vector<const ocr_word*> header;
@@ -1960,10 +1962,15 @@ class tesseract_engine final : public ocr_engine {
     std::vector<const ocr_word*> doubted;
     for (std::size_t a = 0; a < header.size(); ++a) {
       for (std::size_t b = a + 1; b < header.size(); ++b) {
-        if (serif_partners_apart(digits_of(header[a]->text), digits_of(header[b]->text))) {
-          doubted.push_back(header[a]);
-          doubted.push_back(header[b]);
+        if (!serif_partners_apart(digits_of(header[a]->text), digits_of(header[b]->text))) {
+          continue;
         }
+        // (Where the patient's age allows one of them alone, that one stands.)
+        const auto a_fits = agrees_with_the_patients_age(lines, header[a]->text);
+        const auto b_fits = agrees_with_the_patients_age(lines, header[b]->text);
+        const bool told = a_fits && b_fits && *a_fits != *b_fits;
+        if (!told || !*a_fits) doubted.push_back(header[a]);
+        if (!told || !*b_fits) doubted.push_back(header[b]);
       }
     }
     for (const ocr_word* w : doubted) {

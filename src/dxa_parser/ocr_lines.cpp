@@ -1500,6 +1500,13 @@ std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
   return out;
 }
 
+std::optional<bool> agrees_with_the_patients_age(const std::vector<ocr_line>& lines,
+                                                 const std::string& date_text) {
+  const std::optional<patient_age> age = patient_age_on_page(lines);
+  if (!age || dates_in_text(date_text).empty()) return std::nullopt;
+  return agrees_with_age(*age, date_text);
+}
+
 std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
                                             const std::string& seen) {
   const std::optional<patient_age> age = patient_age_on_page(lines);

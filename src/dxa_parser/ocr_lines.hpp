@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,11 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
 // Empty where the page shows no birth date and whole-year age, or either twice.
 std::vector<std::pair<std::size_t, std::string>> header_dates_against_age(
     const std::vector<ocr_line>& lines);
+
+// Whether an exam date is the patient's age on the page in whole years since the birth date,
+// give or take one; none where the page shows no birth date and age.
+std::optional<bool> agrees_with_the_patients_age(const std::vector<ocr_line>& lines,
+                                                 const std::string& date_text);
 
 // The reading of header exam date line `i` with the one digit the page's glyphs leave in doubt
 // (`seen` as the date with a '?' there) that the patient's age allows: the digit read or the

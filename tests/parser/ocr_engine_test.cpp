@@ -619,6 +619,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_date_in_doubt_told_by_the_age", "Total Right", "ScanDate", "2023-05-06", true},
       {"trend_exam_row_split_two_ways_told_by_the_age", "GLOBAL", "PreviousScanDate",
        "2021-04-07", true},
+      {"header_dates_one_digit_apart_told_by_the_age", "Neck", "ScanDate", "2018-03-19", true},
+      {"score_minus_read_as_a_quote_before_letters", "Neck Left", "Z-Score", -1.5, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

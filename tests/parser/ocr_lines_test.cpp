@@ -660,6 +660,10 @@ TEST(ocr_lines, a_header_date_the_patients_age_denies_is_found) {
   EXPECT_EQ(header_date_in_doubt_by_the_age(apart("08-24-1948", "70", "05-06-2025", ""), 5,
                                             "05-06-202?"),
             "");  // neither fits
+  // Whether a date fits the age, for two header dates one confusable digit apart.
+  EXPECT_EQ(agrees_with_the_patients_age(doubted, "03/19/2023"), std::optional<bool>(true));
+  EXPECT_EQ(agrees_with_the_patients_age(doubted, "03/19/2025"), std::optional<bool>(false));
+  EXPECT_EQ(agrees_with_the_patients_age({}, "03/19/2023"), std::nullopt);
   // No age, or an age no patient has (a misread "19"): nothing told.
   std::vector<ocr_line> no_age = apart("01/12/1944", "79", "01/19/2025", "");
   no_age[2].text = "Sex:";
