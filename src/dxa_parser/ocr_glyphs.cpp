@@ -939,6 +939,8 @@ bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line) {
   if (!ink || ink->glyphs.size() < (number->percent ? 2u : 1u)) return false;
   // (A percent sign is the last glyph, whatever digit it touches.)
   const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  // (A glyph for each digit read: none of them is two touching, whatever the face's width.)
+  if (glyphs >= number->digits) return false;
   l_int32 height = 0, width = 0;
   for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
   if (height < 7) return false;
