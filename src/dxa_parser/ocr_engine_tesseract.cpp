@@ -2210,14 +2210,16 @@ class tesseract_engine final : public ocr_engine {
     };
     // The whitelisted readings may take a slash for a point as they lose the other
     // ("04.132026" for 04/13/2026, a header's date read larger): a whole reading of that shape
-    // is the date.
+    // is the date where a sure header date gives way to the three re-reads as one. (Not in a
+    // vote: mended so, a serif 3 read as a 5 tied with the right date, and the column went.)
     auto point_for_slash = [](const std::string& text) {
       static const dxa::regex shape(R"(^(\d{1,2})[./](\d{2})[./]?((?:19|20)\d{2})$)");
       const auto m = text.find('.') == std::string::npos ? std::nullopt : shape.first(text);
       return m ? *m->groups[1] + "/" + *m->groups[2] + "/" + *m->groups[3] : text;
     };
-    auto whitelisted = [&](const reread_result& r) {
-      return r.found ? slashed_zero_part(repair_dates(point_for_slash(std::string(trim(r.text)))))
+    auto whitelisted = [&](const reread_result& r, bool point = false) {
+      const std::string text(trim(r.text));
+      return r.found ? slashed_zero_part(repair_dates(point ? point_for_slash(text) : text))
                      : std::string();
     };
     // (The page pass's slash lost beside a letter look-alike is mended once the letter is a
@@ -2353,8 +2355,8 @@ class tesseract_engine final : public ocr_engine {
       // Such a word gives way only to the three re-reads as one: they and the page pass share
       // a serif face's 3-for-5 mistake now one way, now the other.
       if (unchecked_word && !date_key(readings[k][0]).empty()) {
-        const std::string first = date_key(readings[k][1]);
-        const bool as_one = !first.empty() && first == date_key(readings[k][2]) &&
+        const std::string first = date_key(whitelisted(binarised[k], true));
+        const bool as_one = !first.empty() && first == date_key(whitelisted(larger[u], true)) &&
                             first == date_key(readings[k][3]);
         stand(k, as_one ? first : date_key(readings[k][0]));
         continue;
