@@ -947,12 +947,12 @@ bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line) {
   for (std::size_t k = 0; k < glyphs; ++k) {
     if (ink->glyphs[k].h >= 0.85 * height) width += ink->glyphs[k].w;
   }
-  // A digit is some 0.5-0.75 of its height wide: room for one more is a digit lost in
-  // touching glyphs. A point read, or lost from a risk of three digits ("205%" for 20.5 %),
-  // may touch them too and takes room of its own.
+  // A digit is some 0.5-0.8 of its height wide (a wide face's, 0.78): each digit read
+  // 0.9 of it or more is a digit lost in touching glyphs. A point read, or lost from a risk of
+  // three digits ("205%" for 20.5 %), may touch them too and takes room of its own.
   const bool point = line.text.find('.') != std::string::npos ||
                      (number->percent && number->digits >= 3);
-  return width >= 0.6 * height * static_cast<double>(number->digits + 1) +
+  return width >= 0.9 * height * static_cast<double>(number->digits) +
                       (point ? 0.35 * height : 0.0);
 }
 

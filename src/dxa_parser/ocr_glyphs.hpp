@@ -150,9 +150,9 @@ bool density_lead_is_zero(PIX* gray, const ocr_line& line,
 bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 
 // Whether a number line's digit glyphs (marks as tall as the tallest, a percent sign aside)
-// are together wide enough for one digit more than its text has: digits touching as one
-// blob, one of them lost ("28%" for "12.8%", its "12.8" one blob). Never where the digits
-// read have a glyph each.
+// are together wider than any face's digits its text has, 0.9 of their height each and room
+// for a point: digits touching as one blob, one of them lost ("28%" for "12.8%", its "12.8"
+// one blob). Never where the digits read have a glyph each.
 bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line);
 
 // Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer

@@ -610,6 +610,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        "2023-12-23", true},
       {"risk_digits_touching_one_lost", "GLOBAL", "FRAXScore", 12.8, false},
       {"risk_digits_each_a_glyph_in_a_wide_face", "GLOBAL", "FRAXScore", 27.4, true},
+      {"risk_digits_one_blob_in_a_wide_face", "GLOBAL", "FRAXScore", 25.4, true},
       {"risk_five_as_nine_vouched_by_a_misread_nine", "Neck", "FRAXScore", 24.5, false},
       {"density_first_digits_read_as_letters", "L1-L4", "BMD", 1.074, false},
       {"scan_date_three_as_five_against_the_age", "Neck Left", "ScanDate", "2023-01-19", false},
