@@ -202,11 +202,17 @@ const dxa::regex& serif_one_point() {
 
 // A reading with the whole model, its letter look-alikes of digits taken for the digits when
 // that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
-std::string number_look_alikes(const std::string& text) {
+std::string number_look_alikes(const std::string& in) {
+  // (A quote first is the page pass's minus sign, as elsewhere: "\u201CL5" is "-15".)
+  static const dxa::regex quote_sign(R"(^[\x{2018}-\x{201D}"](?=[0-9OoQD@lILT|]))");
+  std::string text = in;
+  if (const auto m = quote_sign.first(text)) text.replace(0, m->end, "-");
   static const dxa::regex shape(R"(^-?[0-9OoQD@lIT|\]\[]+(?:\.[0-9OoQD@lIT|\]\[]+)?%?$)");
-  // (A serif 1 reads as an L too, "L.OL7"; with a point only, so that no "L1" is a number.)
+  // (A serif 1 reads as an L too, "L.OL7"; with a point or a sign only, so that no "L1" is a
+  // number.)
   static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
-  if (!shape.search(text) && !shape_l.search(text)) return text;
+  static const dxa::regex signed_l(R"(^-[0-9OoQD@lIL|]+%?$)");
+  if (!shape.search(text) && !shape_l.search(text) && !signed_l.search(text)) return in;
   std::string out;
   for (char c : text) {
     if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
