@@ -1611,12 +1611,9 @@ std::string date_in_doubt_by_its_neighbours(const std::vector<ocr_line>& lines, 
   if (!rising && !falling) return "";
   const calendar_date before = others[here - 1], after = others[here];
   std::vector<std::string> fits;
-  for (char d = '0'; d <= '9'; ++d) {
-    if (d != cell[at] && !serif_partners_apart(std::string(1, d), std::string(1, cell[at]))) {
-      continue;
-    }
-    std::string candidate = cell;
-    candidate[at] = d;
+  std::vector<std::string> candidates = serif_partners_at(cell, at);
+  candidates.push_back(cell);
+  for (const std::string& candidate : candidates) {
     const std::vector<calendar_date> dates =
         is_full_date(candidate) ? dates_in_text(candidate) : std::vector<calendar_date>{};
     if (dates.empty()) continue;
