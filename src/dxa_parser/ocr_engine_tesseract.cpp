@@ -462,6 +462,7 @@ class tesseract_engine final : public ocr_engine {
       // The page's own glyphs, gathered when first needed.
       std::optional<std::vector<glyph_shape>> fours, zeros;
       std::optional<std::vector<glyph_mask>> glyphs;
+      std::vector<std::size_t> fours_in_doubt;
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (looks_numeric(lines[i].text)) {
           bool touching = false;
@@ -517,7 +518,7 @@ class tesseract_engine final : public ocr_engine {
               lines[i].text = change;
               notes[i].confirmed = true;
             } else {
-              give_up(lines[i], "minus touching a 4");
+              fours_in_doubt.push_back(i);
             }
           }
         } else if (lumbar_label_pattern().search(lines[i].text)) {
@@ -536,6 +537,23 @@ class tesseract_engine final : public ocr_engine {
             give_up(lines[i], "lumbar label in a number column");
           }
         }
+      }
+      // (Once every cell's ink has been seen: a row's other score may have had its minus
+      // found only then.)
+      std::vector<std::string> told(fours_in_doubt.size());
+      for (std::size_t k = 0; k < fours_in_doubt.size(); ++k) {
+        told[k] = minus_four_by_its_partner_scores(lines, fours_in_doubt[k]);
+      }
+      for (std::size_t k = 0; k < fours_in_doubt.size(); ++k) {
+        ocr_line& line = lines[fours_in_doubt[k]];
+        if (told[k].empty()) {
+          give_up(line, "minus touching a 4");
+          continue;
+        }
+        note_decision("minus touching a 4, told by its row's other score", line.text,
+                      line.box[0].x, line.box[0].y);
+        line.text = told[k];
+        notes[fours_in_doubt[k]].confirmed = true;
       }
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -743,15 +761,10 @@ class tesseract_engine final : public ocr_engine {
       if (is_number(text) || (text != unreadable_text && digits_read(text).empty())) continue;
       const std::vector<std::string> values = dual_row_values(lines, i);
       if (values.empty()) continue;
-      const ocr_point c = centre_of(lines[i]);
-      const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
       std::vector<std::string> readings;
       if (text != unreadable_text) readings.push_back(text);
-      for (const doubted_cell& d : doubted_) {
-        if (std::abs(d.centre.x - c.x) <= h && std::abs(d.centre.y - c.y) <= h / 2) {
-          readings.insert(readings.end(), d.readings.begin(), d.readings.end());
-        }
-      }
+      const std::vector<std::string> doubted = readings_of_cell(lines, i);
+      readings.insert(readings.end(), doubted.begin(), doubted.end());
       std::vector<std::string> read;
       long supports = 0;
       for (const std::string& v : values) {
@@ -1912,7 +1925,13 @@ class tesseract_engine final : public ocr_engine {
       if (seen.empty() || fixed == w.text) continue;
       note_decision(("date glyphs show '" + fixed + "'").c_str(), w.text, w.left, w.top);
       // (A header's exam date in doubt takes the one reading the patient's age allows.)
-      const std::string by_age = header_date_in_doubt_by_the_age(lines, i, fixed);
+      std::string by_age = header_date_in_doubt_by_the_age(lines, i, fixed);
+      // (An age left unreadable, its readings split between serif partners, may tell too.)
+      for (std::size_t k = 0; by_age.empty() && k < lines.size(); ++k) {
+        if (lines[k].text == unreadable_text) {
+          by_age = header_date_by_an_age_in_doubt(lines, i, fixed, k, readings_of_cell(lines, k));
+        }
+      }
       if (!by_age.empty()) {
         note_decision(("a date in doubt, as the patient's age allows: '" + by_age + "'").c_str(),
                       w.text, w.left, w.top);
@@ -2394,6 +2413,17 @@ class tesseract_engine final : public ocr_engine {
                       lines[jobs[k].line].text, lines[jobs[k].line].box[0].x,
                       lines[jobs[k].line].box[0].y);
         stand(k, date_key(by_age));
+      } else if (const std::string by_row_age =
+                     header ? "" : trend_date_by_its_age(page_lines, jobs[k].line, [&] {
+                       std::vector<std::string> read;
+                       for (const auto& v : votes) read.push_back(reading_of(v.first));
+                       return read;
+                     }());
+                 !by_row_age.empty()) {
+        note_decision("a date vote split, the reading its row's age allows",
+                      lines[jobs[k].line].text, lines[jobs[k].line].box[0].x,
+                      lines[jobs[k].line].box[0].y);
+        stand(k, date_key(by_row_age));
       } else {
         lost.push_back(jobs[k].line);
       }
@@ -2505,6 +2535,20 @@ class tesseract_engine final : public ocr_engine {
         lines[i].confidence = std::max(lines[i].confidence, 0.1);
       }
     }
+  }
+
+  // The readings of the cell at line `i`'s place that left it unreadable, as given up.
+  std::vector<std::string> readings_of_cell(const std::vector<ocr_line>& lines,
+                                            std::size_t i) const {
+    const ocr_point c = centre_of(lines[i]);
+    const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
+    std::vector<std::string> readings;
+    for (const doubted_cell& d : doubted_) {
+      if (std::abs(d.centre.x - c.x) <= h && std::abs(d.centre.y - c.y) <= h / 2) {
+        readings.insert(readings.end(), d.readings.begin(), d.readings.end());
+      }
+    }
+    return readings;
   }
 
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.

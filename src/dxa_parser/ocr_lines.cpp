@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -781,6 +782,74 @@ bool same_row(const ocr_line& a, const ocr_line& b) {
   return std::min(a.box[2].y, b.box[2].y) - std::max(a.box[0].y, b.box[0].y) >= 0.5 * h;
 }
 
+// A score of one decimal, as read ("-1.1", "0.4"); none for any other text.
+std::optional<double> one_decimal_score(const ocr_line& line) {
+  const std::string text(trim(line.text));
+  bool percent = false;
+  if (number_decimals(text, &percent) != 1 || percent) return std::nullopt;
+  return std::strtod(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
+                                             std::size_t i) {
+  static const regex difference("diff", true);
+  // (A score has one decimal: "-45" is one whose point was lost with its sign merged.)
+  static const regex four_lost_point(R"(^-?4([0-9])$)");
+  std::string tenths = tenths_after_a_four(lines[i]);
+  if (const auto m = four_lost_point.first(std::string(trim(lines[i].text)))) {
+    tenths = "." + m->groups[1].value_or("");
+  }
+  const char kind = tenths.empty() ? 0 : score_of_header(lines, i);
+  if (kind != 'T' && kind != 'Z') return "";
+  const char partner_kind = kind == 'T' ? 'Z' : 'T';
+  // Each row's T- and Z-score, a row by the label or cell it shares with cell i's row.
+  auto partner_in_row = [&](std::size_t k, char want) -> std::optional<double> {
+    std::optional<double> found;
+    int scores = 0;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      if (j == k || !same_row(lines[j], lines[k])) continue;
+      // (A row of left-right differences holds no scores of one age.)
+      if (difference.search(lines[j].text)) return std::nullopt;
+      if (score_of_header(lines, j) != want) continue;
+      ++scores;
+      // (Another four read beside a touching minus is in doubt itself.)
+      if (tenths_after_a_four(lines[j]).empty()) found = one_decimal_score(lines[j]);
+    }
+    return scores == 1 ? found : std::nullopt;
+  };
+  const std::optional<double> partner = partner_in_row(i, partner_kind);
+  if (!partner) return "";
+  // The Z-score less the T-score of every other row: one age's reference means against the
+  // young adult's, which differ by site no more than a little.
+  std::vector<double> gaps;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k == i || same_row(lines[k], lines[i]) || score_of_header(lines, k) != 'T' ||
+        !tenths_after_a_four(lines[k]).empty()) {
+      continue;
+    }
+    const std::optional<double> t = one_decimal_score(lines[k]);
+    const std::optional<double> z = t ? partner_in_row(k, 'Z') : std::nullopt;
+    if (z) gaps.push_back(*z - *t);
+  }
+  if (gaps.size() < 2) return "";
+  const auto [lo, hi] = std::minmax_element(gaps.begin(), gaps.end());
+  if (*hi - *lo > 2.0) return "";
+  auto gap_of = [&](double score) { return kind == 'Z' ? score - *partner : *partner - score; };
+  auto fits = [&](double score, double slack) {
+    return gap_of(score) >= *lo - slack && gap_of(score) <= *hi + slack;
+  };
+  const double tenth = std::strtod(tenths.c_str(), nullptr);
+  const double four = -(4 + tenth), zero = -tenth;
+  // The one that keeps the row's gap with the others' wins where the other lies far out.
+  if (fits(four, 0.8) && !fits(zero, 2.0)) return "-4" + tenths;
+  if (fits(zero, 0.8) && !fits(four, 2.0)) return "-0" + tenths;
+  return "";
+}
+
+namespace {
+
 // The first line of a column's header (its cell-by-cell climb); null for none.
 const ocr_line* column_head(const std::vector<ocr_line>& lines, std::size_t i) {
   const std::vector<const ocr_line*> headers = header_of_column(lines, i);
@@ -897,17 +966,27 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 }
 
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {
-  const std::string tenths = tenths_after_a_four(lines[i]);
+  // (A change may show its percent sign, "4.3%"; it stays. A change has one decimal: "-45" is
+  // one whose point was lost with its sign merged.)
+  static const regex four_lost_point(R"(^(-?4)([0-9])$)");
+  ocr_line bare = lines[i];
+  const std::string text(trim(bare.text));
+  const std::string percent = !text.empty() && text.back() == '%' ? "%" : "";
+  bare.text = text.substr(0, text.size() - percent.size());
+  if (const auto m = four_lost_point.first(bare.text)) {
+    bare.text = m->groups[1].value_or("") + "." + m->groups[2].value_or("");
+  }
+  const std::string tenths = tenths_after_a_four(bare);
   const std::optional<double> shown =
       tenths.empty() ? std::nullopt : change_shown_by_densities(lines, i);
   if (!shown) return "";
   const double part = std::strtod(tenths.c_str(), nullptr);
   // (Rounding moves a change worked out from three-decimal densities by 0.15 at most, and the
   // shown change by 0.05: the two readings lie 4 apart.)
-  if (std::abs(*shown - (-4 - part)) <= 0.2) return "-4" + tenths;
-  if (std::abs(*shown - (-part)) <= 0.2) return "-0" + tenths;
+  if (std::abs(*shown - (-4 - part)) <= 0.2) return "-4" + tenths + percent;
+  if (std::abs(*shown - (-part)) <= 0.2) return "-0" + tenths + percent;
   // A serif 4's bar, its foot left of the stem, passes for a minus touching it too.
-  if (std::abs(*shown - (4 + part)) <= 0.2) return "4" + tenths;
+  if (std::abs(*shown - (4 + part)) <= 0.2) return "4" + tenths + percent;
   return "";
 }
 
@@ -1400,7 +1479,8 @@ struct patient_age {
   std::vector<std::pair<std::size_t, std::string>> shown;
 };
 
-std::optional<patient_age> patient_age_on_page(const std::vector<ocr_line>& lines) {
+// The same, the birth date or the age possibly empty; none where either is shown twice.
+std::optional<patient_age> patient_details(const std::vector<ocr_line>& lines) {
   static const regex date(R"((?<![0-9])[0-9]{1,2}([-/])[0-9]{1,2}\1[0-9]{4}(?![0-9]))");
   static const regex birth(R"(^(?:Birth\s?Date|DOB|Date\s?of\s?Birth)\s?:\s?(.*)$)", true);
   static const regex age(R"(^Age\s?:\s?(.*)$)", true);
@@ -1445,10 +1525,16 @@ std::optional<patient_age> patient_age_on_page(const std::vector<ocr_line>& line
       }
     }
   }
-  if (born.empty() || years.empty() || std::stoi(years) < 20 || std::stoi(years) > 110) {
+  return patient_age{born, years, shown};
+}
+
+std::optional<patient_age> patient_age_on_page(const std::vector<ocr_line>& lines) {
+  std::optional<patient_age> p = patient_details(lines);
+  if (!p || p->born.empty() || p->years.empty() || std::stoi(p->years) < 20 ||
+      std::stoi(p->years) > 110) {
     return std::nullopt;
   }
-  return patient_age{born, years, shown};
+  return p;
 }
 
 // Whether an exam date is the patient's age in whole years since the birthday, give or take
@@ -1528,6 +1614,97 @@ std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, 
     return fits.size() == 1 ? fits.front() : "";
   }
   return "";
+}
+
+namespace {
+
+// Years from one date to another, a year 365.25 days.
+double years_between(const calendar_date& from, const calendar_date& to) {
+  using namespace std::chrono;
+  const auto days_of = [](const calendar_date& d) {
+    return sys_days{year{d.year} / month{static_cast<unsigned>(d.month)} /
+                    day{static_cast<unsigned>(d.day)}};
+  };
+  return static_cast<double>((days_of(to) - days_of(from)).count()) / 365.25;
+}
+
+}  // namespace
+
+std::string trend_date_by_its_age(const std::vector<ocr_line>& lines, std::size_t i,
+                                  const std::vector<std::string>& readings) {
+  static const regex age_header(R"(^Age\b)", true);
+  const std::optional<patient_age> patient = patient_details(lines);
+  const std::vector<calendar_date> born =
+      patient ? dates_in_text(patient->born) : std::vector<calendar_date>{};
+  if (born.size() != 1) return "";
+  // The age in date cell k's row: the one cell under an "Age" header, one decimal.
+  const auto age_beside = [&](std::size_t k) -> std::optional<double> {
+    std::optional<double> found;
+    int cells = 0;
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      if (j == k || !same_row(lines[j], lines[k]) || !header_says(lines, j, age_header)) continue;
+      ++cells;
+      const std::string text(trim(lines[j].text));
+      bool percent = false;
+      if (number_decimals(text, &percent) == 1 && !percent) found = std::strtod(text.c_str(), nullptr);
+    }
+    return cells == 1 && found && *found >= 1 && *found <= 120 ? found : std::nullopt;
+  };
+  const std::optional<double> age = age_beside(i);
+  if (!age) return "";
+  // The shown age less the worked-out one on the column's other rows: how this scanner
+  // counts and rounds, and that the birth date and the ages were read alike.
+  std::vector<double> offsets;
+  for (const std::size_t k : date_column(lines, i)) {
+    const std::string text(trim(lines[k].text));
+    const std::vector<calendar_date> dates = is_full_date(text) ? dates_in_text(text)
+                                                                : std::vector<calendar_date>{};
+    const std::optional<double> shown = k == i || dates.size() != 1 ? std::nullopt : age_beside(k);
+    if (shown) offsets.push_back(*shown - years_between(born[0], dates[0]));
+  }
+  if (offsets.empty()) return "";
+  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+  if (*hi - *lo > 0.15 || *lo < -0.2 || *hi > 0.2) return "";
+  std::vector<calendar_date> fits;
+  std::string fit_text;
+  bool near = false;
+  for (const std::string& r : readings) {
+    const std::string text(trim(r));
+    const std::vector<calendar_date> dates = is_full_date(text) ? dates_in_text(text)
+                                                                : std::vector<calendar_date>{};
+    if (dates.size() != 1) continue;
+    const double offset = *age - years_between(born[0], dates[0]);
+    // (Rounding to a tenth moves each row's difference by 0.05 either way.)
+    if (offset >= *lo - 0.1 && offset <= *hi + 0.1) {
+      if (std::find(fits.begin(), fits.end(), dates[0]) == fits.end()) fits.push_back(dates[0]);
+      fit_text = text;
+    } else if (offset >= *lo - 0.35 && offset <= *hi + 0.35) {
+      near = true;  // too close to tell from the one that fits
+    }
+  }
+  return fits.size() == 1 && !near ? fit_text : "";
+}
+
+std::string header_date_by_an_age_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
+                                           const std::string& seen, std::size_t age_cell,
+                                           const std::vector<std::string>& age_readings) {
+  if (age_cell >= lines.size() || patient_age_on_page(lines)) return "";
+  std::vector<std::string> ages;
+  for (const std::string& r : age_readings) {
+    const std::string text(trim(r));
+    if (text.empty() || text.size() > 3 || digits_of(text) != text) return "";
+    if (std::find(ages.begin(), ages.end(), text) == ages.end()) ages.push_back(text);
+  }
+  // (The readings split on one digit a serif face confuses, "61" and "81": no other.)
+  if (ages.size() != 2 || !serif_partners_apart(ages[0], ages[1])) return "";
+  std::vector<std::string> dates;
+  for (const std::string& a : ages) {
+    std::vector<ocr_line> with_age = lines;
+    with_age[age_cell].text = a;
+    const std::string d = header_date_in_doubt_by_the_age(with_age, i, seen);
+    if (!d.empty()) dates.push_back(d);
+  }
+  return dates.size() == 1 ? dates.front() : "";
 }
 
 std::string exam_row_date_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,

@@ -124,6 +124,15 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
 // neither, or there is none.
 std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
 
+// The same cell as its row's other score tells it: a row's Z-score less its T-score is the
+// age's reference mean against the young adult's, much alike from site to site, so the
+// reading ("-4.4" or "-0.4", and so for "-44", its point lost) whose gap with its row's partner score falls among the other
+// rows' gaps (0.8 aside) is it, where the other falls 2 or more outside them. Empty where
+// fewer than two other rows show both scores, their gaps differ by more than 2, or a
+// partner is itself a four beside a minus.
+std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
+                                             std::size_t i);
+
 // Whether line `i` is a trend's change against the previous exam or the baseline (by its
 // column's header) whose sign the densities contradict: its row's density and the previous
 // row's (toward the baseline, the end row that shows no change) or the baseline's differ by
@@ -141,9 +150,9 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 // follows from are missing or no numbers, or the difference disagrees.
 std::vector<std::string> dual_row_values(const std::vector<ocr_line>& lines, std::size_t i);
 
-// Trend change cell `i`, read "4.0" or "-4.0" with a minus sign touching its first glyph, as
-// the densities beside it tell it (as `change_against_densities` works the change out):
-// "-4.0" or "-0.0" where the worked-out change is within 0.2 of it; empty otherwise.
+// Trend change cell `i`, read "4.0" or "-4.0" (or "4.0%", or "-40" with its point lost) with a
+// minus sign touching its first glyph, as the densities beside it tell it (as `change_against_densities` works the change
+// out): "-4.0" or "-0.0" where the worked-out change is within 0.2 of it; empty otherwise.
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether line `i` and the `others` sit under one header line: climbing each column cell by
@@ -244,6 +253,23 @@ std::optional<bool> agrees_with_the_patients_age(const std::vector<ocr_line>& li
 // birth date: "05-06-2023"). Empty where not one reading fits, or the page shows no age.
 std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
                                             const std::string& seen);
+
+// The one of trend date cell `i`'s readings that its row's age (under an "Age" header, one
+// decimal) allows, the patient's birth date on the page: the age worked out from it, a year
+// 365.25 days, must differ from the shown one as on the column's other rows (their
+// differences within 0.15, and 0.2 of none), 0.1 aside; every other reading must lie 0.35 or
+// more outside ("1/11/2023" or "11/11/2023" beside 78.5, born 04/30/1945: the second). Empty
+// where no other row's date and age are read, or not one reading fits.
+std::string trend_date_by_its_age(const std::vector<ocr_line>& lines, std::size_t i,
+                                  const std::vector<std::string>& readings);
+
+// The same where the age is in doubt too: cell `age_cell`, unreadable, whose readings split on
+// one digit a serif face confuses ("61", "81"). The one date reading that one age reading
+// allows ("06/23/201?" beside a 1937 birth date: 2018, as 81 allows, none 61 would); empty
+// where none or both ages allow one, or the page shows a readable age (the rule above's).
+std::string header_date_by_an_age_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,
+                                           const std::string& seen, std::size_t age_cell,
+                                           const std::vector<std::string>& age_readings);
 
 // The header's exam date, in the separators of trend date cell `i`, where the page's glyphs
 // left digits of the cell in doubt (`seen`: its text with "?" for each) and the exam's date

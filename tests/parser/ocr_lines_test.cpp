@@ -1,6 +1,7 @@
 // Word boxes become cell lines: words of one visual line join across a word gap only.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 
 #include <string>
 #include <vector>
@@ -361,6 +362,58 @@ TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_percentage) 
   EXPECT_EQ(minus_four_by_its_percentage(no_header, 1), "");
 }
 
+TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_other_score) {
+  // Rows of region, T-score, Z-score; the first row holds the cell in doubt.
+  auto table = [](std::vector<std::array<const char*, 3>> rows) {
+    std::vector<ocr_line> lines = {cell_at("Region", 40, 0), cell_at("T-score", 220, 0),
+                                   cell_at("Z-Score", 340, 0)};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const int row = static_cast<int>(r) + 1;
+      lines.push_back(cell_at(rows[r][0], 40, row));
+      lines.push_back(cell_at(rows[r][1], 220, row));
+      lines.push_back(cell_at(rows[r][2], 340, row));
+    }
+    return lines;
+  };
+  const std::array<const char*, 3> troch{"Troch", "-0.7", "-0.1"}, inter{"Inter", "-1.5", "-0.9"},
+      total{"Total", "-1.3", "-0.8"};
+  struct case_t {
+    std::vector<std::array<const char*, 3>> rows;
+    std::size_t cell;
+    const char* want;
+  };
+  for (const case_t& c : std::vector<case_t>{
+           // The others' gaps are 0.5-0.6: -0.4 beside -1.1 keeps 0.7, -4.4 would be -3.3.
+           {{{"Neck", "-1.1", "-4.4"}, troch, inter, total}, 5, "-0.4"},
+           {{{"Neck", "-1.1", "4.4"}, troch, inter, total}, 5, "-0.4"},
+           {{{"Neck", "-1.1", "-44"}, troch, inter, total}, 5, "-0.4"},
+           // A T-score goes by its Z-score the other way: an old patient's gaps of 2.5-3.
+           {{{"Neck", "-4.2", "-1.0"}, {"Troch", "-3.1", "-0.5"}, {"Total", "-3.9", "-0.9"}},
+            4, "-4.2"},
+           {{{"Neck", "-4.2", "-0.1"}, troch, inter}, 4, "-0.2"},
+           // One other row is no measure of the gap; nor are gaps 2.5 apart.
+           {{{"Neck", "-1.1", "-4.4"}, troch}, 5, ""},
+           {{{"Neck", "-1.1", "-4.4"}, troch, {"Inter", "-2.5", "0.6"}}, 5, ""},
+           // A partner that is itself a four beside a minus tells nothing.
+           {{{"Neck", "-4.1", "-4.4"}, troch, inter, total}, 5, ""},
+           // Gaps far apart enough to hold both readings: not told.
+           {{{"Neck", "-2.6", "-4.4"}, {"Troch", "-0.7", "-0.7"}, {"Total", "-1.3", "0.6"}},
+            5, ""},
+           // No four to tell, or two decimals.
+           {{{"Neck", "-1.1", "-1.4"}, troch, inter, total}, 5, ""},
+           {{{"Neck", "-1.1", "-4.45"}, troch, inter, total}, 5, ""}}) {
+    EXPECT_EQ(minus_four_by_its_partner_scores(table(c.rows), c.cell), c.want)
+        << c.rows[0][1] << " " << c.rows[0][2];
+  }
+  // A row of left-right differences holds no one age's scores.
+  const std::vector<ocr_line> dual = {
+      cell_at("T-score", 220, 0), cell_at("Z-Score", 340, 0),
+      cell_at("Neck Diff.", 40, 1), cell_at("0.2", 220, 1), cell_at("4.4", 340, 1),
+      cell_at("Troch", 40, 2), cell_at("-0.7", 220, 2), cell_at("-0.1", 340, 2),
+      cell_at("Total", 40, 3), cell_at("-1.3", 220, 3), cell_at("-0.8", 340, 3)};
+  EXPECT_EQ(minus_four_by_its_partner_scores(dual, 4), "");
+}
+
 TEST(ocr_lines, a_trend_change_whose_sign_the_densities_contradict_is_found) {
   // Newest first, the baseline's row last with no change; then oldest first; then a change
   // too small for its densities' rounding to tell; then a misread density between.
@@ -446,6 +499,12 @@ TEST(ocr_lines, a_trend_change_whose_minus_touches_a_four_is_told_by_the_densiti
       cell_at("0.959", 180, 1, 40), cell_at("05/04/2020", 100, 2, 40),
       cell_at("0.999", 180, 2, 40), cell_at("-4.2", 260, 2, 40)};
   EXPECT_EQ(minus_four_by_its_densities(gain, 7), "4.2");
+  // A change shown with its percent sign keeps it.
+  std::vector<ocr_line> gain_percent = gain;
+  gain_percent[7].text = "-4.2%";
+  EXPECT_EQ(minus_four_by_its_densities(gain_percent, 7), "4.2%");
+  gain_percent[7].text = "42";  // its point lost too
+  EXPECT_EQ(minus_four_by_its_densities(gain_percent, 7), "4.2");
   // A 4 under no change header: a density or a date is none of this rule's.
   const std::vector<ocr_line> scores = {cell_at("T-Score", 100, 0), cell_at("-4.0", 100, 1)};
   EXPECT_EQ(minus_four_by_its_densities(scores, 1), "");
@@ -660,6 +719,27 @@ TEST(ocr_lines, a_header_date_the_patients_age_denies_is_found) {
   EXPECT_EQ(header_date_in_doubt_by_the_age(apart("08-24-1948", "70", "05-06-2025", ""), 5,
                                             "05-06-202?"),
             "");  // neither fits
+  // The age unreadable too, its readings split between serif partners: the one date an age
+  // reading allows.
+  const auto unsure_age = apart("06/02/1937", "?", "06/23/2016", "");
+  struct age_case {
+    std::vector<std::string> readings;
+    const char* want;
+  };
+  for (const age_case& c : std::vector<age_case>{
+           {{"61", "81", "81", "61"}, "06/23/2018"},  // 81 allows 2018; 61 neither
+           {{"79", "81"}, ""},                       // no partners: 79 would allow 2016
+           {{"61"}, ""},                             // one reading: the rule above's
+           {{"61", "81", "87"}, ""},                 // a third age read
+           {{"6.1", "8.1"}, ""}}) {                  // no whole years
+    EXPECT_EQ(header_date_by_an_age_in_doubt(unsure_age, 5, "06/23/201?", 3, c.readings), c.want)
+        << c.readings.size();
+  }
+  // Not the age's cell, or an age read on the page: nothing told here.
+  EXPECT_EQ(header_date_by_an_age_in_doubt(unsure_age, 5, "06/23/201?", 1, {"61", "81"}), "");
+  EXPECT_EQ(header_date_by_an_age_in_doubt(apart("06/02/1937", "81", "06/23/2016", ""), 5,
+                                           "06/23/201?", 3, {"61", "81"}),
+            "");
   // Whether a date fits the age, for two header dates one confusable digit apart.
   EXPECT_EQ(agrees_with_the_patients_age(doubted, "03/19/2023"), std::optional<bool>(true));
   EXPECT_EQ(agrees_with_the_patients_age(doubted, "03/19/2025"), std::optional<bool>(false));
@@ -669,6 +749,47 @@ TEST(ocr_lines, a_header_date_the_patients_age_denies_is_found) {
   no_age[2].text = "Sex:";
   EXPECT_EQ(header_dates_against_age(no_age), found{});
   EXPECT_EQ(header_dates_against_age(apart("01/12/1944", "19", "01/19/2025", "")), found{});
+}
+
+TEST(ocr_lines, a_trend_date_read_two_ways_is_told_by_its_rows_age) {
+  // Born 04/30/1945; the trend's ages to a tenth. Row 2's date is the one in doubt.
+  const auto trend = [](const char* born, const char* first_age, const char* age_header) {
+    std::vector<ocr_line> lines = {cell_at(born, 10, 0, 150), cell_at("Scan Date", 10, 2, 60),
+                                   cell_at(age_header, 100, 2), cell_at("BMD", 160, 2)};
+    const std::vector<std::array<const char*, 3>> rows = {
+        {"06/22/2022", first_age, "0.747"}, {"1/11/2023", "78.5", "0.742"},
+        {"06/30/2025", "80.2", "0.731"}};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const int row = 3 + static_cast<int>(r);
+      lines.push_back(cell_at(rows[r][0], 10, row, 60));
+      lines.push_back(cell_at(rows[r][1], 100, row));
+      lines.push_back(cell_at(rows[r][2], 160, row));
+    }
+    return lines;
+  };
+  const auto page = trend("Birth Date: 04/30/1945", "77.1", "Age");
+  const std::size_t cell = 7;
+  ASSERT_EQ(page[cell].text, "1/11/2023");
+  struct case_t {
+    std::vector<std::string> readings;
+    const char* want;
+  };
+  for (const case_t& c : std::vector<case_t>{
+           {{"1/11/2023", "11/11/2023"}, "11/11/2023"},  // 77.7 against 78.5
+           {{"11/11/2023", "11/11/2023"}, "11/11/2023"},
+           {{"11/13/2023", "11/11/2023"}, ""},  // two days apart: the age cannot tell
+           {{"1/11/2023", "7/11/2023"}, ""},    // neither fits
+           {{"1/11/2023", "11/1?/2023"}, ""}}) {
+    EXPECT_EQ(trend_date_by_its_age(page, cell, c.readings), c.want) << c.readings[0];
+  }
+  const std::vector<std::string> split = {"1/11/2023", "11/11/2023"};
+  // An age misread on the other row (71.1): its date and age disagree, so nothing tells.
+  EXPECT_EQ(trend_date_by_its_age(trend("Birth Date: 04/30/1945", "71.1", "Age"), cell, split),
+            "");
+  // No birth date, or no age column.
+  EXPECT_EQ(trend_date_by_its_age(trend("Sex: Female", "77.1", "Age"), cell, split), "");
+  EXPECT_EQ(trend_date_by_its_age(trend("Birth Date: 04/30/1945", "77.1", "BMC"), cell, split),
+            "");
 }
 
 TEST(ocr_lines, cells_share_a_header_only_within_one_table) {
