@@ -470,6 +470,12 @@ class tesseract_engine final : public ocr_engine {
                                   &touching)) {
             notes[i].confirmed = true;
           } else if (is_whole_percent(lines[i].text) && after_a_fracture(lines, i) &&
+                     glyph_widths_hold_more_digits(page.native.get(), lines[i])) {
+            // A risk with its point lost and a glyph of two digits touching beside its other
+            // digit ("54%" for 15.4 %): a digit is lost too.
+            give_up(lines[i], "a risk's point lost beside digits touching");
+            continue;
+          } else if (is_whole_percent(lines[i].text) && after_a_fracture(lines, i) &&
                      check_number_glyphs(page.native.get(), lines[i],
                                          left_limit(lines, i, page.rules), nullptr, true)) {
             // A fracture risk's point may touch the digit after it corner to corner ("70%"
@@ -599,6 +605,19 @@ class tesseract_engine final : public ocr_engine {
         line.confidence = std::max(line.confidence, 0.1);
       }
     }
+    // A lumbar range read as no label at all, between two ranges of the table's order.
+    std::vector<std::pair<std::size_t, std::string>> ranges;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (std::string range = lumbar_range_between(lines, i); !range.empty()) {
+        ranges.emplace_back(i, std::move(range));
+      }
+    }
+    for (const auto& [i, range] : ranges) {
+      note_decision("a lumbar range between the ranges before and after it", lines[i].text,
+                    lines[i].box[0].x, lines[i].box[0].y);
+      lines[i].text = range;
+      lines[i].confidence = std::max(lines[i].confidence, 0.1);
+    }
     if (options_.check_glyphs) {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
@@ -657,8 +676,13 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       // (A whole risk of two digits may be one: "99%" for 9.9 % beside "2.1%" is not.)
       const std::string pointed = risk_with_its_point(lines, i);
+      // (Not where a digit's glyph is as wide as tall, two digits touching: "54%" for 15.4 %,
+      // its 1 on the 5, is no 5.4 %.)
       if (!pointed.empty() && options_.check_glyphs &&
-          !ink_shows_more_digits(page.native.get(), lines[i])) {
+          glyph_widths_hold_more_digits(page.native.get(), lines[i])) {
+        give_up(lines[i], "a risk's point lost beside digits touching");
+      } else if (!pointed.empty() && options_.check_glyphs &&
+                 !ink_shows_more_digits(page.native.get(), lines[i])) {
         note_decision("a risk's point lost, put back as the page's other risks show it",
                       lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
         lines[i].text = pointed;
@@ -1165,7 +1189,13 @@ class tesseract_engine final : public ocr_engine {
                        !(apart != std::string::npos && page_digits[apart] == '5' &&
                          read_digits[apart] == '3'));
         }
-        if (r.found && r.confidence > line.confidence && !date_kept) {
+        // A lumbar range the page pass read with look-alikes ("L112", "12-13") is no better
+        // read as marks of no range ("ul", "nw"), however sure: a small serif face's label
+        // read alone loses its hyphen and its Ls.
+        static const dxa::regex lumbar_range(R"(^L[1-5]-L[1-5]$)");
+        const bool range_lost = lumbar_range.search(repair_table_word(trim(line.text))) &&
+                                !lumbar_range.search(repair_table_word(trim(r.text)));
+        if (r.found && r.confidence > line.confidence && !date_kept && !range_lost) {
           // "11" for 1.1, taken for a lumbar label, re-read "1]" or "-ll": 1s the ink may
           // show. (Its minus sign too, which the page pass may have lost: a re-read's that the
           // ink does not show leaves the sign in doubt.)
@@ -2581,6 +2611,12 @@ class tesseract_engine final : public ocr_engine {
                (left ? n.right <= w.left : n.left >= w.right);
       });
     };
+    // (Digits with a stray mark among them are a number cell too: "14-1" for the "1.4" and
+    // "115" either side of a grid line.)
+    auto number_like = [](const std::string& text) {
+      static const dxa::regex digits_and_marks(R"(^-?[0-9][0-9.,%-]*[0-9%]$)");
+      return looks_numeric(text) || digits_and_marks.search(text);
+    };
     // (Decided for every word before any changes, as the number beside one may be noise.)
     std::vector<std::size_t> kept, dropped;
     std::vector<std::pair<std::size_t, double>> split;  // word, its grid line's x
@@ -2593,12 +2629,12 @@ class tesseract_engine final : public ocr_engine {
       // A row's last two cells read as one across a grid line the rule finder missed: dropped,
       // the row's last column would take a value of another column in its stead.
       const std::optional<double> grid =
-          looks_numeric(w.text) && number_beside(w, true)
+          number_like(w.text) && number_beside(w, true)
               ? grid_line_in_box(page.unruled.get(), w.left, w.top, w.right, w.bottom)
               : std::nullopt;
       if (grid) {
         split.emplace_back(k, *grid);
-      } else if (looks_numeric(w.text) && number_beside(w, true) && number_beside(w, false)) {
+      } else if (number_like(w.text) && number_beside(w, true) && number_beside(w, false)) {
         kept.push_back(k);
       } else {
         dropped.push_back(k);

@@ -956,6 +956,20 @@ bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line) {
                       (point ? 0.35 * height : 0.0);
 }
 
+bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
+  const auto number = digits_of_number(line.text);
+  if (!number) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return false;
+  // (A percent sign is the last glyph, whatever digit it touches.)
+  const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  std::size_t slots = 0;
+  for (std::size_t k = 0; k < glyphs; ++k) {
+    slots += ink->glyphs[k].w >= ink->gh ? 2 : 1;
+  }
+  return slots > number->digits;
+}
+
 bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line) {
   const auto number = digits_of_number(line.text);
   if (!number) return false;

@@ -155,6 +155,12 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 // one blob). Never where the digits read have a glyph each.
 bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line);
 
+// Whether a number line's digit glyphs (a percent sign aside) hold more digits than its text,
+// a glyph as wide as the glyphs are tall counting as two touching, as no single digit of any
+// face is that wide: "54%" whose "15" is one glyph, beside its 4 (15.4 %). "22%" whose one
+// glyph is "2.2" holds no more.
+bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
+
 // Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer
 // blobs than its characters by two or more (one touching pair is cut apart).
 bool date_glyphs_touch(PIX* gray, const ocr_line& line);

@@ -252,12 +252,27 @@ chain chain_of(std::vector<const ocr_word*> words) {
 // Parts a chain at every gap mark that bridges what would be a column gap without it, and
 // drops a gap mark left at a chain's end, where it joins nothing. (A gap mark alone is
 // dropped with the bars.)
+// Dashes alone ("—-"), which a minus sign may be read as.
+bool is_dash_run(const std::string& text) {
+  const std::u32string cps = decode_utf8(text);
+  return !cps.empty() && std::all_of(cps.begin(), cps.end(), [](char32_t cp) {
+    return cp == U'-' || cp == U'~' || cp == 0x2013 || cp == 0x2014 || cp == 0x2212;
+  });
+}
+
 void split_at_gap_marks(const chain& c, std::vector<chain>& out) {
   std::vector<const ocr_word*> part;
   const std::size_t n = c.words.size();
   for (std::size_t i = 0; i < n; ++i) {
     const ocr_word* w = c.words[i];
-    if (n > 1 && is_gap_word(w->text)) {
+    // (Two dashes or more before a word of letters are no minus sign: between two column
+    // headers, "BMD (g/cm²) —- Young-Adult T-Score", they are the gap's, as other marks are.
+    // One is a header's own hyphen, "T - Score"; so are any after a letter alone, "Z —- Score".)
+    const bool dashes_before_letters =
+        i > 0 && i + 1 < n && is_dash_run(w->text) && decode_utf8(w->text).size() >= 2 &&
+        decode_utf8(c.words[i - 1]->text).size() >= 2 &&
+        std::isalpha(static_cast<unsigned char>(c.words[i + 1]->text.front()));
+    if (n > 1 && (is_gap_word(w->text) || dashes_before_letters)) {
       const bool last = i + 1 == n;
       const bool bridges =
           !last && !part.empty() &&
@@ -1683,6 +1698,65 @@ std::string trend_date_by_its_age(const std::vector<ocr_line>& lines, std::size_
     }
   }
   return fits.size() == 1 && !near ? fit_text : "";
+}
+
+std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex range(R"(^L([1-5])-L([1-5])$)");
+  static const regex vertebra(R"(^L[1-5](?:-L[1-5])?$)");
+  static const regex fifth(R"(L5)");
+  const ocr_line& cell = lines[i];
+  const std::string text(trim(cell.text));
+  bool percent = false;
+  if (text.empty() || text.size() > 8 || cell.confidence >= 0.5 || vertebra.search(text) ||
+      number_decimals(text, &percent) >= 0) {
+    return "";
+  }
+  const double h = std::max(1.0, cell.box[2].y - cell.box[0].y);
+  const double width = cell.box[2].x - cell.box[0].x;
+  const double cy = (cell.box[0].y + cell.box[2].y) / 2;
+  // The nearest line above or below it in its column (by the left edge), and its distance.
+  const auto nearest = [&](bool above) -> std::pair<const ocr_line*, double> {
+    const ocr_line* best = nullptr;
+    double best_d = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const ocr_line& o = lines[k];
+      const double d = (above ? cy - (o.box[0].y + o.box[2].y) / 2
+                              : (o.box[0].y + o.box[2].y) / 2 - cy);
+      if (k == i || d < 0.5 * h || std::abs(o.box[0].x - cell.box[0].x) > 0.5 * h) continue;
+      if (!best || d < best_d) {
+        best = &o;
+        best_d = d;
+      }
+    }
+    return {best, best_d};
+  };
+  const auto [up, up_d] = nearest(true);
+  const auto [down, down_d] = nearest(false);
+  if (!up || !down || up_d > 3 * h || std::abs(up_d - down_d) > 0.25 * up_d) return "";
+  const auto a = range.first(std::string(trim(up->text)));
+  const auto b = range.first(std::string(trim(down->text)));
+  if (!a || !b) return "";
+  for (const ocr_line* o : {up, down}) {
+    const double w = o->box[2].x - o->box[0].x;
+    if (std::abs(w - width) > 0.2 * w) return "";  // a label of another length
+  }
+  // (With an L5 on the page the ranges may run further.)
+  if (std::any_of(lines.begin(), lines.end(),
+                  [](const ocr_line& l) { return fifth.search(l.text); })) {
+    return "";
+  }
+  // The ranges in their order: L1-L2, L1-L3, L1-L4, L2-L3, L2-L4, L3-L4.
+  const auto next = [](int first, int last) -> std::pair<int, int> {
+    if (last < 4) return {first, last + 1};
+    if (first + 2 <= 4) return {first + 1, first + 2};
+    return {0, 0};
+  };
+  const auto digit = [](const regex_match& m, std::size_t g) {
+    return std::stoi(m.groups[g].value_or("0"));
+  };
+  const auto [f, l] = next(digit(*a, 1), digit(*a, 2));
+  if (f == 0 || next(f, l) != std::pair(digit(*b, 1), digit(*b, 2))) return "";
+  return "L" + std::to_string(f) + "-L" + std::to_string(l);
 }
 
 std::string header_date_by_an_age_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,

@@ -254,6 +254,12 @@ std::optional<bool> agrees_with_the_patients_age(const std::vector<ocr_line>& li
 std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, std::size_t i,
                                             const std::string& seen);
 
+// The lumbar range that label cell `i`, read as no label surely ("LLIA" at 0.04), stands for
+// between the ranges above and below it in its column, rows evenly apart and labels of one
+// width, in the order a table lists them (L1-L2, L1-L3, L1-L4, L2-L3, L2-L4, L3-L4): "L1-L4"
+// between "L1-L3" and "L2-L3". Empty where they are not so, or the page names an L5.
+std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The one of trend date cell `i`'s readings that its row's age (under an "Age" header, one
 // decimal) allows, the patient's birth date on the page: the age worked out from it, a year
 // 365.25 days, must differ from the shown one as on the column's other rows (their

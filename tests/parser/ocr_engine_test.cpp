@@ -446,6 +446,17 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // read "24.9%", the page's glyphs vouching for the 9 with a 5 misread as a 9 elsewhere (24.9).
 // And a spine total's density "1.074" read "LO74" (0.74). And a header's "Measured:
 // 01/19/2023" read "01/19/2025" beside "Age: 79" and a birth date in 1944 (2025-01-19).
+// And, each once unreadable: a serif Z-score "-0.4" read "-4.4", its minus touching the 0,
+// whose row's percentage was unread (its T-score and the other rows' tell); one "-0.5" read
+// "-45", its point lost too; trend changes "-4.3%" read "4.3%" and "-4.5" read "45"; a
+// header's "06/23/2018" whose 8 the glyphs left in doubt beside an age read "61" and "81";
+// and a trend date "11/11/2023" that three readings read "1/11/2023", its row's age 78.5.
+// And, each once a wrong value: headers "BMD (g/cm²)" and "Young-Adult T-Score" glued into
+// one line by dashes read in their gap, so that the densities were taken for scores of two
+// decimals and the T-scores for densities (-0.8); a T-score "1.4" and the percentage beside
+// it read as one word "14-1", dropped as noise, so that the row's density stood for its
+// T-score (1.149, none now); a risk "15.4%" read "5.4%", its 1 touching the 5 (none now).
+// And a spine table whose "L1-L4" row label was read "LLIA" (no spine row, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -623,6 +634,20 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        "2021-04-07", true},
       {"header_dates_one_digit_apart_told_by_the_age", "Neck", "ScanDate", "2018-03-19", true},
       {"score_minus_read_as_a_quote_before_letters", "Neck Left", "Z-Score", -1.5, true},
+      {"score_minus_touching_a_four_told_by_its_rows_other_score", "Neck", "Z-Score", -0.4,
+       true},
+      {"score_minus_touching_a_four_its_point_lost", "Total", "Z-Score", -0.5, true},
+      {"trend_change_minus_touching_a_four_with_its_percent_sign", "Total",
+       "PreviousBMDChange", -4.3, true},
+      {"trend_change_minus_touching_a_four_its_point_lost", "GLOBAL", "RegionChanges",
+       {{"trend: total", -4.5}}, true},
+      {"header_date_in_doubt_told_by_an_age_in_doubt", "Total", "ScanDate", "2018-06-23", true},
+      {"trend_date_split_told_by_its_rows_age", "GLOBAL", "PreviousScanDate", "2023-11-11",
+       true},
+      {"headers_glued_by_dashes_in_their_gap", "Neck Left", "BMD", 0.905, true},
+      {"two_cells_read_as_one_with_a_stray_mark", "Total", "T-Score", nullptr, true},
+      {"risk_one_touching_its_five", "Neck Left", "FRAXScore", nullptr, true},
+      {"lumbar_ranges_read_as_marks", "L1-L4", "BMD", 1.209, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -792,6 +792,43 @@ TEST(ocr_lines, a_trend_date_read_two_ways_is_told_by_its_rows_age) {
             "");
 }
 
+TEST(ocr_lines, a_lumbar_range_read_as_no_label_is_known_by_the_ranges_around_it) {
+  // A label column, rows evenly apart, each row with its density; the second label is the one
+  // misread.
+  const auto column = [](std::vector<const char*> labels, double confidence = 0.04) {
+    std::vector<ocr_line> lines;
+    for (std::size_t r = 0; r < labels.size(); ++r) {
+      lines.push_back(cell_at(labels[r], 35, static_cast<int>(r), 24));
+      lines.push_back(cell_at("1.209", 103, static_cast<int>(r), 22));
+    }
+    lines[2].confidence = confidence;
+    return lines;
+  };
+  struct case_t {
+    std::vector<const char*> labels;
+    const char* want;
+  };
+  for (const case_t& c : std::vector<case_t>{
+           {{"L1-L3", "LLIA", "L2-L3"}, "L1-L4"},
+           {{"L1-L2", "ul", "L1-L4"}, "L1-L3"},
+           {{"L1-L4", "nw", "L2-L4"}, "L2-L3"},
+           {{"L2-L4", "Dl", "L1-L2"}, ""},     // not the table's order
+           {{"L1-L3", "LLIA", "L2-L4"}, ""},   // a row between them missing
+           {{"L1-L3", "L1-L4", "L2-L3"}, ""},  // read as it is
+           {{"L1-L3", "LLIA", "Total"}, ""}}) {
+    EXPECT_EQ(lumbar_range_between(column(c.labels), 2), c.want) << c.labels[1];
+  }
+  // Read with some confidence, it is what it is; a page with an L5 may list other ranges.
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LLIA", "L2-L3"}, 0.6), 2), "");
+  std::vector<ocr_line> with_fifth = column({"L1-L3", "LLIA", "L2-L3"});
+  with_fifth.push_back(cell_at("L5", 35, 3, 24));
+  EXPECT_EQ(lumbar_range_between(with_fifth, 2), "");
+  // Rows unevenly apart: the neighbour below belongs to another table.
+  std::vector<ocr_line> apart = column({"L1-L3", "LLIA"});
+  apart.push_back(cell_at("L2-L3", 35, 6, 24));
+  EXPECT_EQ(lumbar_range_between(apart, 2), "");
+}
+
 TEST(ocr_lines, cells_share_a_header_only_within_one_table) {
   // Two tables one above the other: the first's percentages sit over the second's scores.
   const std::vector<ocr_line> page = {
