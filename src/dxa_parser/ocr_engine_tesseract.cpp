@@ -751,6 +751,7 @@ class tesseract_engine final : public ocr_engine {
       }
     }
     read_dual_rows_by_their_column(lines);
+    if (options_.check_glyphs) give_up_one_ink_read_two_ways(page.native.get(), lines);
     repair_neck_labels(lines);
     drop_lone_vertebra_guesses(lines);
     if (options_.reread_labels) reread_broken_titles(page, lines);
@@ -814,6 +815,38 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a two-sided table's cell as its column and a reading show it",
                       read.front(), lines[i].box[0].x, lines[i].box[0].y);
         lines[i].text = read.front();
+      }
+    }
+  }
+
+  // Number cells whose ink is the same are one text. Where they were read two ways, or one of
+  // them was left unreadable for readings of another number, each may be the misread one:
+  // the page pass read two of eight "2.5"s in a column as "2.9", surely, where the
+  // whitelisted readings read every one so. All are unreadable.
+  void give_up_one_ink_read_two_ways(PIX* gray, std::vector<ocr_line>& lines) {
+    const auto key = [](const std::string& text) {
+      const std::string t = number_look_alikes(std::string(trim(text)));
+      return is_number(t) ? (starts_with_minus(t) ? "-" : "") + digits_of(t) : std::string();
+    };
+    std::vector<std::size_t> cells;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].text == unreadable_text || !key(lines[i].text).empty()) cells.push_back(i);
+    }
+    for (const std::vector<std::size_t>& group : lines_alike_in_ink(gray, lines, cells)) {
+      std::vector<std::string> read;
+      for (const std::size_t i : group) {
+        std::vector<std::string> texts{lines[i].text};
+        if (lines[i].text == unreadable_text) texts = readings_of_cell(lines, i);
+        for (const std::string& t : texts) {
+          const std::string k = key(t);
+          if (!k.empty() && std::find(read.begin(), read.end(), k) == read.end()) {
+            read.push_back(k);
+          }
+        }
+      }
+      if (read.size() < 2) continue;
+      for (const std::size_t i : group) {
+        if (lines[i].text != unreadable_text) give_up(lines[i], "one ink read two ways");
       }
     }
   }
@@ -2255,9 +2288,10 @@ class tesseract_engine final : public ocr_engine {
                 !(jobs[k].line < six_in_doubt.size() && six_in_doubt[jobs[k].line]);
     }
     // A month or day of 32 or more led by an 8, a 9 or a 6 ("89/30/2023") is a slashed 0
-    // misread: no date has it, and only the 0 makes one.
+    // misread: no date has it, and only the 0 makes one. So is one led by a 4 after a
+    // separator, a 0 that the slash before it touches ("10/43/2022" for 10/03/2022).
     auto slashed_zero_part = [](std::string text) {
-      static const dxa::regex part(R"((?<![0-9])[689][0-9](?=[/-]))");
+      static const dxa::regex part(R"((?<![0-9])(?:[689]|(?<=[/-])4)[0-9](?=[/-]))");
       for (const auto& m : part.find_all(text)) {
         if (std::stoi(text.substr(m.start, 2)) > 31) text[m.start] = '0';
       }

@@ -956,6 +956,66 @@ bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line) {
                       (point ? 0.35 * height : 0.0);
 }
 
+std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
+                                                        const std::vector<ocr_line>& lines,
+                                                        const std::vector<std::size_t>& which) {
+  struct mask {
+    std::size_t line = 0;
+    pix_ptr bits;
+    l_int32 w = 0, h = 0, count = 0;
+  };
+  std::vector<mask> masks;
+  const l_int32 page_w = pixGetWidth(gray), page_h = pixGetHeight(gray);
+  for (const std::size_t i : which) {
+    const ocr_line& line = lines[i];
+    const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x)) - 1, 0, page_w);
+    const l_int32 y0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].y)) - 1, 0, page_h);
+    const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].x)) + 1, 0, page_w);
+    const l_int32 y1 = std::clamp(static_cast<l_int32>(std::ceil(line.box[2].y)) + 1, 0, page_h);
+    if (x1 - x0 < 4 || y1 - y0 < 6) continue;
+    BOX* box = boxCreate(x0, y0, x1 - x0, y1 - y0);
+    pix_ptr crop(pixClipRectangle(gray, box, nullptr));
+    boxDestroy(&box);
+    pix_ptr ink(crop ? pixThresholdToBinary(crop.get(), 160) : nullptr);
+    PIX* clipped = nullptr;
+    if (!ink || pixClipToForeground(ink.get(), &clipped, nullptr) != 0 || !clipped) continue;
+    mask m;
+    m.line = i;
+    m.bits.reset(clipped);
+    m.w = pixGetWidth(clipped);
+    m.h = pixGetHeight(clipped);
+    pixCountPixels(clipped, &m.count, nullptr);
+    if (m.count >= 12) masks.push_back(std::move(m));
+  }
+  std::vector<std::size_t> group(masks.size());
+  for (std::size_t a = 0; a < masks.size(); ++a) group[a] = a;
+  const auto root = [&](std::size_t a) {
+    while (group[a] != a) a = group[a];
+    return a;
+  };
+  for (std::size_t a = 0; a < masks.size(); ++a) {
+    for (std::size_t b = a + 1; b < masks.size(); ++b) {
+      if (masks[a].w != masks[b].w || masks[a].h != masks[b].h) continue;
+      pix_ptr apart(pixXor(nullptr, masks[a].bits.get(), masks[b].bits.get()));
+      l_int32 differ = 0;
+      if (!apart || pixCountPixels(apart.get(), &differ, nullptr) != 0) continue;
+      // (Alike but for a few edge pixels: the same text drawn at another place.)
+      if (differ <= std::max<l_int32>(2, std::min(masks[a].count, masks[b].count) * 3 / 100)) {
+        group[root(b)] = root(a);
+      }
+    }
+  }
+  std::vector<std::vector<std::size_t>> out;
+  for (std::size_t a = 0; a < masks.size(); ++a) {
+    std::vector<std::size_t> members;
+    for (std::size_t b = 0; b < masks.size(); ++b) {
+      if (root(b) == a) members.push_back(masks[b].line);
+    }
+    if (members.size() >= 2) out.push_back(std::move(members));
+  }
+  return out;
+}
+
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   const auto number = digits_of_number(line.text);
   if (!number) return false;

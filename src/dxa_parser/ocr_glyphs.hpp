@@ -155,6 +155,12 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 // one blob). Never where the digits read have a glyph each.
 bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line);
 
+// The lines among `which` whose ink is the same, but for a few edge pixels (the dark pixels
+// of their boxes, cut to the ink): groups of two lines or more. One ink is one text.
+std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
+                                                        const std::vector<ocr_line>& lines,
+                                                        const std::vector<std::size_t>& which);
+
 // Whether a number line's digit glyphs (a percent sign aside) hold more digits than its text,
 // a glyph as wide as the glyphs are tall counting as two touching, as no single digit of any
 // face is that wide: "54%" whose "15" is one glyph, beside its 4 (15.4 %). "22%" whose one

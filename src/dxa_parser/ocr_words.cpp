@@ -362,9 +362,12 @@ bool looks_like_lettered_number(const std::string& text) {
   // are no 1's look-alikes all).
   static const regex signed_letters_point(
       R"(^[-+~\x{2013}\x{2014}\x{2212}][A-Za-z]{1,2}[.,][A-Za-z0-9]{1,2}%?$)");
+  // And a 1 read as a letter before one digit, the point lost ("L0" for 1.0): the value rules
+  // would keep the digit. (Not a lumbar label, "L3", which has rules of its own.)
+  static const regex one_as_letter(R"(^(?!L[1-5]$)[LlI|][0-9]%?$)");
   return pattern.search(text) || letter_point.search(text) || round_zero.search(text) ||
          marks_point.search(text) || signed_letter.search(text) ||
-         signed_letters_point.search(text);
+         signed_letters_point.search(text) || one_as_letter.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {

@@ -456,7 +456,11 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // decimals and the T-scores for densities (-0.8); a T-score "1.4" and the percentage beside
 // it read as one word "14-1", dropped as noise, so that the row's density stood for its
 // T-score (1.149, none now); a risk "15.4%" read "5.4%", its 1 touching the 5 (none now).
-// And a spine table whose "L1-L4" row label was read "LLIA" (no spine row, once).
+// And a spine table whose "L1-L4" row label was read "LLIA" (no spine row, once). And a
+// header's "10/03/2022" that a re-read read "10/43/2022", the slash touching the 0 (none).
+// And a two-sided table's eight Z-scores "2.5", one ink, of which the page pass read two as
+// "2.9" surely (2.9, none now; the densities beside them stand); and a Z-score "1.0" read
+// "L0", its 1 a letter and its point lost (0.0, none now).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -648,6 +652,11 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"two_cells_read_as_one_with_a_stray_mark", "Total", "T-Score", nullptr, true},
       {"risk_one_touching_its_five", "Neck Left", "FRAXScore", nullptr, true},
       {"lumbar_ranges_read_as_marks", "L1-L4", "BMD", 1.209, true},
+      {"header_date_zero_read_as_four_beside_its_slash", "L1-L4", "ScanDate", "2022-10-03",
+       true},
+      {"one_ink_read_two_ways", "Total Right", "Z-Score", nullptr, true},
+      {"one_ink_read_two_ways", "Neck Left", "BMD", 1.223, true},
+      {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", nullptr, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
