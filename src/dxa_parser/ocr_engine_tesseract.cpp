@@ -819,32 +819,38 @@ class tesseract_engine final : public ocr_engine {
     }
   }
 
-  // Number cells whose ink is the same are one text. Where they were read two ways, or one of
-  // them was left unreadable for readings of another number, each may be the misread one:
-  // the page pass read two of eight "2.5"s in a column as "2.9", surely, where the
-  // whitelisted readings read every one so. All are unreadable.
+  // Number cells whose ink is the same are one text. Where they were read with other digits,
+  // or one of them was left unreadable for readings of other digits as many, each may be the
+  // misread one: the page pass read two of eight "2.5"s in a column as "2.9", surely, where
+  // the whitelisted readings read every one so. All are unreadable. (Digits alone: a minus
+  // sign may lie outside a cell's box, and other rules see to signs. A reading that lost a
+  // digit tells nothing here.)
   void give_up_one_ink_read_two_ways(PIX* gray, std::vector<ocr_line>& lines) {
-    const auto key = [](const std::string& text) {
+    const auto digits_read = [](const std::string& text) {
       const std::string t = number_look_alikes(std::string(trim(text)));
-      return is_number(t) ? (starts_with_minus(t) ? "-" : "") + digits_of(t) : std::string();
+      return is_number(t) ? digits_of(t) : std::string();
     };
     std::vector<std::size_t> cells;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].text == unreadable_text || !key(lines[i].text).empty()) cells.push_back(i);
+      if (lines[i].text == unreadable_text || !digits_read(lines[i].text).empty()) {
+        cells.push_back(i);
+      }
     }
     for (const std::vector<std::size_t>& group : lines_alike_in_ink(gray, lines, cells)) {
       std::vector<std::string> read;
       for (const std::size_t i : group) {
-        std::vector<std::string> texts{lines[i].text};
-        if (lines[i].text == unreadable_text) texts = readings_of_cell(lines, i);
-        for (const std::string& t : texts) {
-          const std::string k = key(t);
-          if (!k.empty() && std::find(read.begin(), read.end(), k) == read.end()) {
-            read.push_back(k);
-          }
+        const std::string d = digits_read(lines[i].text);
+        if (!d.empty() && std::find(read.begin(), read.end(), d) == read.end()) read.push_back(d);
+      }
+      bool two_ways = read.size() >= 2;
+      for (const std::size_t i : group) {
+        if (two_ways || read.size() != 1 || lines[i].text != unreadable_text) continue;
+        for (const std::string& r : readings_of_cell(lines, i)) {
+          const std::string d = digits_read(r);
+          two_ways = two_ways || (d.size() == read.front().size() && d != read.front());
         }
       }
-      if (read.size() < 2) continue;
+      if (!two_ways) continue;
       for (const std::size_t i : group) {
         if (lines[i].text != unreadable_text) give_up(lines[i], "one ink read two ways");
       }

@@ -976,7 +976,7 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
     BOX* box = boxCreate(x0, y0, x1 - x0, y1 - y0);
     pix_ptr crop(pixClipRectangle(gray, box, nullptr));
     boxDestroy(&box);
-    pix_ptr ink(crop ? pixThresholdToBinary(crop.get(), 160) : nullptr);
+    pix_ptr ink(crop ? pixThresholdToBinary(crop.get(), 200) : nullptr);
     PIX* clipped = nullptr;
     if (!ink || pixClipToForeground(ink.get(), &clipped, nullptr) != 0 || !clipped) continue;
     mask m;
@@ -985,7 +985,7 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
     m.w = pixGetWidth(clipped);
     m.h = pixGetHeight(clipped);
     pixCountPixels(clipped, &m.count, nullptr);
-    if (m.count >= 12) masks.push_back(std::move(m));
+    if (m.count >= 20) masks.push_back(std::move(m));
   }
   std::vector<std::size_t> group(masks.size());
   for (std::size_t a = 0; a < masks.size(); ++a) group[a] = a;
@@ -999,8 +999,8 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
       pix_ptr apart(pixXor(nullptr, masks[a].bits.get(), masks[b].bits.get()));
       l_int32 differ = 0;
       if (!apart || pixCountPixels(apart.get(), &differ, nullptr) != 0) continue;
-      // (Alike but for a few edge pixels: the same text drawn at another place.)
-      if (differ <= std::max<l_int32>(2, std::min(masks[a].count, masks[b].count) * 3 / 100)) {
+      // (Pixel for pixel: at a small size a serif 3 and 5 differ by two or three.)
+      if (differ == 0) {
         group[root(b)] = root(a);
       }
     }

@@ -155,8 +155,9 @@ bool ink_shows_more_digits(PIX* gray, const ocr_line& line);
 // one blob). Never where the digits read have a glyph each.
 bool ink_wider_than_its_digits(PIX* gray, const ocr_line& line);
 
-// The lines among `which` whose ink is the same, but for a few edge pixels (the dark pixels
-// of their boxes, cut to the ink): groups of two lines or more. One ink is one text.
+// The lines among `which` whose ink is the same pixel for pixel (the pixels of their boxes
+// darker than 200, cut to the ink, 20 of them at least): groups of two lines or more. One ink
+// is one text.
 std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
                                                         const std::vector<ocr_line>& lines,
                                                         const std::vector<std::size_t>& which);

@@ -365,9 +365,14 @@ bool looks_like_lettered_number(const std::string& text) {
   // And a 1 read as a letter before one digit, the point lost ("L0" for 1.0): the value rules
   // would keep the digit. (Not a lumbar label, "L3", which has rules of its own.)
   static const regex one_as_letter(R"(^(?!L[1-5]$)[LlI|][0-9]%?$)");
+  // And a letter for digits before a percentage's last digit ("B5%" for 13.5 %), or a
+  // bracket after a number's digits ("-4)" for -4.1): the value rules would keep the digits.
+  static const regex letter_percent(R"(^[A-Za-z][0-9]{1,3}%$)");
+  static const regex bracket_after(R"(^[-+~]?[0-9]{1,3}[)}]$)");
   return pattern.search(text) || letter_point.search(text) || round_zero.search(text) ||
          marks_point.search(text) || signed_letter.search(text) ||
-         signed_letters_point.search(text) || one_as_letter.search(text);
+         signed_letters_point.search(text) || one_as_letter.search(text) ||
+         letter_percent.search(text) || bracket_after.search(text);
 }
 
 int repair_bare_score_headers(std::vector<ocr_line>& lines) {

@@ -460,7 +460,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // header's "10/03/2022" that a re-read read "10/43/2022", the slash touching the 0 (none).
 // And a two-sided table's eight Z-scores "2.5", one ink, of which the page pass read two as
 // "2.9" surely (2.9, none now; the densities beside them stand); and a Z-score "1.0" read
-// "L0", its 1 a letter and its point lost (0.0, none now).
+// "L0", its 1 a letter and its point lost (0.0, none now). And a risk "13.5%" read "B5%"
+// (5.0), and a T-score "-4.1" read "-4)" (-4.0): none now.
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -657,6 +658,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"one_ink_read_two_ways", "Total Right", "Z-Score", nullptr, true},
       {"one_ink_read_two_ways", "Neck Left", "BMD", 1.223, true},
       {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", nullptr, true},
+      {"risk_digits_read_as_a_letter", "Neck", "FRAXScore", nullptr, true},
+      {"score_digit_read_as_a_bracket", "L1-L4", "T-Score", nullptr, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -249,11 +249,12 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
 TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
   for (const char* text :
        {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8", "A).1", ").5", "-T4", "-L.t", "L0",
-        "l6"}) {
+        "l6", "B5%", "-4)"}) {
     EXPECT_TRUE(looks_like_lettered_number(text)) << text;
   }
   for (const char* text :
-       {"L1", "L1-L4", "1/3", "7]", "-1.6", "12%", "Neck", "-L5", "0.8125ab", "Oct", "O", "-.5"}) {
+       {"L1", "L1-L4", "1/3", "7]", "-1.6", "12%", "Neck", "-L5", "0.8125ab", "Oct", "O", "-.5",
+        "(%)", "L5"}) {
     EXPECT_FALSE(looks_like_lettered_number(text)) << text;
   }
 }
