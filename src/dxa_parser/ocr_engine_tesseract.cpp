@@ -820,11 +820,12 @@ class tesseract_engine final : public ocr_engine {
   }
 
   // Number cells whose ink is the same are one text. Where they were read with other digits,
-  // or one of them was left unreadable for readings of other digits as many, each may be the
-  // misread one: the page pass read two of eight "2.5"s in a column as "2.9", surely, where
-  // the whitelisted readings read every one so. All are unreadable. (Digits alone: a minus
-  // sign may lie outside a cell's box, and other rules see to signs. A reading that lost a
-  // digit tells nothing here.)
+  // each may be the misread one: the page pass read two of eight "2.5"s in a column as "2.9",
+  // surely, where the whitelisted readings read every one so, and the six others were left
+  // unreadable. The cells read stand only where they agree and more than two thirds of the
+  // cells' first readings (the page pass's, for one left unreadable) read them so; else all
+  // are unreadable. (Digits alone: a minus sign may lie outside a cell's box, and other rules
+  // see to signs. A reading of another digit count tells nothing here.)
   void give_up_one_ink_read_two_ways(PIX* gray, std::vector<ocr_line>& lines) {
     const auto digits_read = [](const std::string& text) {
       const std::string t = number_look_alikes(std::string(trim(text)));
@@ -842,15 +843,21 @@ class tesseract_engine final : public ocr_engine {
         const std::string d = digits_read(lines[i].text);
         if (!d.empty() && std::find(read.begin(), read.end(), d) == read.end()) read.push_back(d);
       }
-      bool two_ways = read.size() >= 2;
+      if (read.empty()) continue;
+      std::size_t agree = 0, other = 0;
       for (const std::size_t i : group) {
-        if (two_ways || read.size() != 1 || lines[i].text != unreadable_text) continue;
-        for (const std::string& r : readings_of_cell(lines, i)) {
-          const std::string d = digits_read(r);
-          two_ways = two_ways || (d.size() == read.front().size() && d != read.front());
+        std::string d = digits_read(lines[i].text);
+        if (lines[i].text == unreadable_text) {
+          const std::vector<std::string> readings = readings_of_cell(lines, i);
+          d = readings.empty() ? std::string() : digits_read(readings.front());
+        }
+        if (d == read.front()) {
+          ++agree;
+        } else if (d.size() == read.front().size()) {
+          ++other;
         }
       }
-      if (!two_ways) continue;
+      if (read.size() == 1 && agree > 2 * other) continue;
       for (const std::size_t i : group) {
         if (lines[i].text != unreadable_text) give_up(lines[i], "one ink read two ways");
       }
