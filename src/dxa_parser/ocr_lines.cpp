@@ -849,11 +849,12 @@ std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
     if (z) gaps.push_back(*z - *t);
   }
   if (gaps.size() < 2) return "";
-  const auto [lo, hi] = std::minmax_element(gaps.begin(), gaps.end());
-  if (*hi - *lo > 2.0) return "";
+  const auto bounds = std::minmax_element(gaps.begin(), gaps.end());
+  const double lo = *bounds.first, hi = *bounds.second;
+  if (hi - lo > 2.0) return "";
   auto gap_of = [&](double score) { return kind == 'Z' ? score - *partner : *partner - score; };
   auto fits = [&](double score, double slack) {
-    return gap_of(score) >= *lo - slack && gap_of(score) <= *hi + slack;
+    return gap_of(score) >= lo - slack && gap_of(score) <= hi + slack;
   };
   const double tenth = std::strtod(tenths.c_str(), nullptr);
   const double four = -(4 + tenth), zero = -tenth;
@@ -1678,8 +1679,9 @@ std::string trend_date_by_its_age(const std::vector<ocr_line>& lines, std::size_
     if (shown) offsets.push_back(*shown - years_between(born[0], dates[0]));
   }
   if (offsets.empty()) return "";
-  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  if (*hi - *lo > 0.15 || *lo < -0.2 || *hi > 0.2) return "";
+  const auto bounds = std::minmax_element(offsets.begin(), offsets.end());
+  const double lo = *bounds.first, hi = *bounds.second;
+  if (hi - lo > 0.15 || lo < -0.2 || hi > 0.2) return "";
   std::vector<calendar_date> fits;
   std::string fit_text;
   bool near = false;
@@ -1690,10 +1692,10 @@ std::string trend_date_by_its_age(const std::vector<ocr_line>& lines, std::size_
     if (dates.size() != 1) continue;
     const double offset = *age - years_between(born[0], dates[0]);
     // (Rounding to a tenth moves each row's difference by 0.05 either way.)
-    if (offset >= *lo - 0.1 && offset <= *hi + 0.1) {
+    if (offset >= lo - 0.1 && offset <= hi + 0.1) {
       if (std::find(fits.begin(), fits.end(), dates[0]) == fits.end()) fits.push_back(dates[0]);
       fit_text = text;
-    } else if (offset >= *lo - 0.35 && offset <= *hi + 0.35) {
+    } else if (offset >= lo - 0.35 && offset <= hi + 0.35) {
       near = true;  // too close to tell from the one that fits
     }
   }
