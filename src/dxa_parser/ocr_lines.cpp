@@ -88,6 +88,11 @@ const std::vector<std::string>& gap_marks() {
 // Punctuation of two marks or more and nothing else ("—_—‘"): what the engine makes of
 // an empty column gap in a shaded header as well. (Dashes alone stay: a minus sign may be
 // read as two.)
+// A mark a minus sign may be read as.
+bool is_dash_mark(char32_t cp) {
+  return cp == U'-' || cp == U'~' || cp == 0x2013 || cp == 0x2014 || cp == 0x2212;
+}
+
 bool is_punctuation_run(const std::string& text) {
   std::size_t marks = 0;
   bool only_dashes = true;
@@ -97,9 +102,7 @@ bool is_punctuation_run(const std::string& text) {
                                              static_cast<char>(cp)) != std::string_view::npos;
     const bool general_mark = cp >= 0x2010 && cp <= 0x2027;
     if (!ascii_mark && !general_mark) return false;
-    if (cp != U'-' && cp != U'~' && cp != 0x2013 && cp != 0x2014 && cp != 0x2212) {
-      only_dashes = false;
-    }
+    if (!is_dash_mark(cp)) only_dashes = false;
     ++marks;
   }
   return marks >= 2 && !only_dashes;
@@ -255,9 +258,7 @@ chain chain_of(std::vector<const ocr_word*> words) {
 // Dashes alone ("—-"), which a minus sign may be read as.
 bool is_dash_run(const std::string& text) {
   const std::u32string cps = decode_utf8(text);
-  return !cps.empty() && std::all_of(cps.begin(), cps.end(), [](char32_t cp) {
-    return cp == U'-' || cp == U'~' || cp == 0x2013 || cp == 0x2014 || cp == 0x2212;
-  });
+  return !cps.empty() && std::all_of(cps.begin(), cps.end(), is_dash_mark);
 }
 
 void split_at_gap_marks(const chain& c, std::vector<chain>& out) {
@@ -769,11 +770,16 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
 
 namespace {
 
-// The tenths of a cell read "4.x" or "-4.x" (".x"); empty for any other text.
-std::string tenths_after_a_four(const ocr_line& line) {
+// The tenths of a cell read "4.x" or "-4.x" (".x"); empty for any other text. With
+// `point_lost_too`, of one read "4x" or "-4x" as well: a value of one decimal whose point
+// was lost with its sign merged.
+std::string tenths_after_a_four(const ocr_line& line, bool point_lost_too = false) {
   static const regex four(R"(^-?4(\.[0-9])$)");
-  const auto m = four.first(std::string(trim(line.text)));
-  return m ? m->groups[1].value_or("") : "";
+  static const regex pointless_four(R"(^-?4([0-9])$)");
+  const std::string text(trim(line.text));
+  if (const auto m = four.first(text)) return m->groups[1].value_or("");
+  const auto m = point_lost_too ? pointless_four.first(text) : std::nullopt;
+  return m ? "." + m->groups[1].value_or("") : "";
 }
 
 }  // namespace
@@ -810,12 +816,8 @@ std::optional<double> one_decimal_score(const ocr_line& line) {
 std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
                                              std::size_t i) {
   static const regex difference("diff", true);
-  // (A score has one decimal: "-45" is one whose point was lost with its sign merged.)
-  static const regex four_lost_point(R"(^-?4([0-9])$)");
-  std::string tenths = tenths_after_a_four(lines[i]);
-  if (const auto m = four_lost_point.first(std::string(trim(lines[i].text)))) {
-    tenths = "." + m->groups[1].value_or("");
-  }
+  // (A score has one decimal: "-45" is one whose point was lost.)
+  const std::string tenths = tenths_after_a_four(lines[i], true);
   const char kind = tenths.empty() ? 0 : score_of_header(lines, i);
   if (kind != 'T' && kind != 'Z') return "";
   const char partner_kind = kind == 'T' ? 'Z' : 'T';
@@ -983,16 +985,12 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {
   // (A change may show its percent sign, "4.3%"; it stays. A change has one decimal: "-45" is
-  // one whose point was lost with its sign merged.)
-  static const regex four_lost_point(R"(^(-?4)([0-9])$)");
+  // one whose point was lost.)
   ocr_line bare = lines[i];
   const std::string text(trim(bare.text));
   const std::string percent = !text.empty() && text.back() == '%' ? "%" : "";
   bare.text = text.substr(0, text.size() - percent.size());
-  if (const auto m = four_lost_point.first(bare.text)) {
-    bare.text = m->groups[1].value_or("") + "." + m->groups[2].value_or("");
-  }
-  const std::string tenths = tenths_after_a_four(bare);
+  const std::string tenths = tenths_after_a_four(bare, true);
   const std::optional<double> shown =
       tenths.empty() ? std::nullopt : change_shown_by_densities(lines, i);
   if (!shown) return "";
