@@ -200,29 +200,6 @@ const dxa::regex& serif_one_point() {
   return pattern;
 }
 
-// A reading with the whole model, its letter look-alikes of digits taken for the digits when
-// that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
-std::string number_look_alikes(const std::string& in) {
-  // (A quote first is the page pass's minus sign, as elsewhere: "\u201CL5" is "-15".)
-  static const dxa::regex quote_sign(R"(^[\x{2018}-\x{201D}"](?=[0-9OoQD@lILT|]))");
-  std::string text = in;
-  if (const auto m = quote_sign.first(text)) text.replace(0, m->end, "-");
-  static const dxa::regex shape(R"(^-?[0-9OoQD@lIT|\]\[]+(?:\.[0-9OoQD@lIT|\]\[]+)?%?$)");
-  // (A serif 1 reads as an L too, "L.OL7"; with a point or a sign only, so that no "L1" is a
-  // number.)
-  static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
-  static const dxa::regex signed_l(R"(^-[0-9OoQD@lIL|]+%?$)");
-  if (!shape.search(text) && !shape_l.search(text) && !signed_l.search(text)) return in;
-  std::string out;
-  for (char c : text) {
-    if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
-    else if (c == 'l' || c == 'I' || c == 'L' || c == '|' || c == ']' || c == '[') out += '1';
-    else if (c == 'T') out += '7';
-    else out += c;
-  }
-  return out;
-}
-
 // `text` with its glyph characters (all but signs and points) replaced, in order, by `chars`
 // ("-8.819" with "0819" is "-0.819").
 std::string with_glyph_chars(std::string text, const std::string& chars) {
@@ -316,12 +293,12 @@ bool doubtful_label(const ocr_line& line) {
   return line.confidence < 0.75 && line.text.size() <= 12;
 }
 
-// A column header word the page pass garbled ("Bi D" for BMD, "'. Score" for T-Score): a lost
-// BMD or T-/Z-score header sends a row's cell lookup to the neighbouring column, so such
-// words are read again alone.
+// A column header word the page pass garbled ("Bi D" for BMD, "'. Score" for T-Score, "—_‘_T-
+// Score" with a shaded header's rule before it): a lost BMD or T-/Z-score header sends a row's
+// cell lookup to the neighbouring column, so such words are read again alone.
 bool may_be_header_word(const ocr_line& line) {
-  static const dxa::regex pattern(R"(^(?:B\S{0,2}\s?[A-Z0-9]|\S{0,3}\s?-?\s?[Ss]core)$)");
-  return line.confidence < 0.9 && line.text.size() <= 12 && !holds_table_word(line.text) &&
+  static const dxa::regex pattern(R"(^(?:B\S{0,2}\s?[A-Z0-9]|\S{0,6}\s?-?\s?[Ss]core)$)");
+  return line.confidence < 0.9 && line.text.size() <= 16 && !holds_table_word(line.text) &&
          pattern.search(line.text);
 }
 
@@ -582,12 +559,20 @@ class tesseract_engine final : public ocr_engine {
         line.text = repaired;
         notes[i].confirmed = true;
       }
-      // Digits and letters in one short cell of a column of numbers ("2A" for -2.1): the
+      // A trend change read with letters for digits ("L9" for 1.9, its serif "1." one glyph;
+      // "O.8%"): the densities may tell it.
+      // Else digits and letters in one short cell of a column of numbers ("2A" for -2.1): the
       // value rules would keep the digits ("2") and make a number of them.
       // (A percentage is a number wherever it stands: "7A%" for 7.4 %, a risk. So is a cell
       // after a number in its row: a trend's one change, "-L.t" right of its density.)
-      if (looks_like_lettered_number(line.text) &&
-          (in_number_column(lines, i) || line.text.back() == '%' || follows_a_number(lines, i))) {
+      if (const std::string change = lettered_change_by_its_densities(lines, i); !change.empty()) {
+        note_decision("a change in letters, told by the densities", line.text, line.box[0].x,
+                      line.box[0].y);
+        line.text = change;
+        notes[i].confirmed = true;
+      } else if (looks_like_lettered_number(line.text) &&
+                 (in_number_column(lines, i) || line.text.back() == '%' ||
+                  follows_a_number(lines, i))) {
         give_up(line, "letters in a number column");
       }
       // A lumbar label in a column of numbers ("LI" repaired to "L1" for a faint "-1.1"): the
@@ -1045,7 +1030,7 @@ class tesseract_engine final : public ocr_engine {
   // forearm's "-1.3" taken for the "1/3" row's label) as for any other. A text with no more
   // digits than that ("-1" for "-1.1") lost a digit, and is left as it is.
   void put_point_back(ocr_line& line, const misshapen_number& m) {
-    static const dxa::regex pointless(R"(^(-?)([0-9]+)(%?)$)");
+    static const dxa::regex pointless(R"(^([-+]?)([0-9]+)(%?)$)");
     const auto found = pointless.first(std::string(trim(line.text)));
     if (!found || m.decimals < 1) return;
     const std::string digits = found->groups[2].value_or("");
@@ -1099,11 +1084,13 @@ class tesseract_engine final : public ocr_engine {
     // (Not a patient's age under a weight of one decimal, nor a chart's tick, nor a cell
     // whose neighbours are another table's: a percentage above a column of scores.)
     const std::vector<bool> ticks = axis_ticks(lines);
+    bool put_back = false;
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (!fixed[c] && cells[c].point_lost && !ticks[cells[c].line] &&
           !is_patient_detail(lines, cells[c].line) &&
           under_one_header(lines, cells[c].line, cells[c].column)) {
         put_point_back(lines[cells[c].line], cells[c]);
+        put_back = true;
       }
       if (fixed[c] || cells[c].point_lost) continue;
       // (A fracture risk that lost its point, "132%" above "1.6%", gets it back from the
@@ -1114,6 +1101,19 @@ class tesseract_engine final : public ocr_engine {
       for (std::size_t i : blank) {
         give_up(lines[i], "misshapen");
         lines[i].confidence = std::max(lines[i].confidence, 0.1);
+      }
+    }
+    // A column that lost most of its points ("+11", "+19" above "+1.0"): the cells given
+    // theirs back lend them to the ones further out, as far as the column runs.
+    for (int round = 0; put_back && round < 8; ++round) {
+      put_back = false;
+      for (const misshapen_number& m : find_misshapen_numbers(lines)) {
+        if (m.point_lost && !ticks[m.line] && !is_patient_detail(lines, m.line) &&
+            under_one_header(lines, m.line, m.column)) {
+          const std::string before = lines[m.line].text;
+          put_point_back(lines[m.line], m);
+          put_back = put_back || lines[m.line].text != before;
+        }
       }
     }
   }
@@ -1320,6 +1320,14 @@ class tesseract_engine final : public ocr_engine {
       if ((looks_like_garbled_number(line.text) || notes[job.line].ones_as_letters) &&
           is_number(number_look_alikes(line.text))) {
         line.text = number_look_alikes(line.text);
+        lettered = true;
+      }
+      // "-0).7": a 0 split into itself and a bracket before the point. Where the re-read reads
+      // just the rest, however unsure, the number is in dispute: the further readings decide.
+      static const dxa::regex bracket_after_digit(R"(^(-?[0-9])\)(\.[0-9]+)$)");
+      if (const auto m = bracket_after_digit.first(line.text);
+          m && r.found && r.text == *m->groups[1] + *m->groups[2]) {
+        line.text = r.text;
         lettered = true;
       }
       const bool valid = r.found && is_number(r.text) && r.confidence >= 0.5;

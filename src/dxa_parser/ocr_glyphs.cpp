@@ -1583,6 +1583,45 @@ bool faint_text(PIX* gray, const number_ink& ink) {
 
 }  // namespace
 
+namespace {
+
+// Whether columns [0, w) of glyph `g`, cut to the rows they ink, make a plus sign of a number
+// whose digits stand `gh` high from `top`: an upright inked most of its height and a bar
+// inked most of its width, each near the middle of the other, no corner inked.
+bool plus_shaped(const blob& g, l_int32 w, double gh, double top) {
+  auto at = [&](l_int32 x, l_int32 y) {
+    return g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) +
+                  static_cast<std::size_t>(x)] != 0;
+  };
+  l_int32 y0 = g.h, y1 = -1;
+  for (l_int32 y = 0; y < g.h; ++y) {
+    for (l_int32 x = 0; x < w; ++x) {
+      if (at(x, y)) {
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  const l_int32 h = y1 - y0 + 1;
+  if (h < 5 || h < 0.4 * gh || h > 0.85 * gh || w < 0.6 * h || w > 1.4 * h) return false;
+  const double centre = g.y + y0 + h / 2.0 - top;
+  if (centre < 0.35 * gh || centre > 0.75 * gh) return false;
+  bool upright = false, bar = false;
+  for (l_int32 x = w / 3; x <= (2 * w) / 3 && !upright; ++x) {
+    l_int32 ink = 0;
+    for (l_int32 y = y0; y <= y1; ++y) ink += at(x, y);
+    upright = ink >= 0.8 * h;
+  }
+  for (l_int32 y = y0 + h / 3; y <= y0 + (2 * h) / 3 && !bar; ++y) {
+    l_int32 ink = 0;
+    for (l_int32 x = 0; x < w; ++x) ink += at(x, y);
+    bar = ink >= 0.8 * w;
+  }
+  return upright && bar && !at(0, y0) && !at(w - 1, y0) && !at(0, y1) && !at(w - 1, y1);
+}
+
+}  // namespace
+
 bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
   const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
   if (!cut || cut->glyphs.size() < 2) return false;
@@ -1591,31 +1630,14 @@ bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
     if (b.x < first->x) first = &b;
   }
   const blob& g = *first;
-  const double gh = cut->gh;
-  if (g.h < 0.4 * gh || g.h > 0.85 * gh || g.w < 0.6 * g.h || g.w > 1.4 * g.h || g.h < 5) {
-    return false;
+  if (plus_shaped(g, g.w, cut->gh, cut->glyph_top)) return true;
+  // A plus whose bar runs into the next glyph ("+0.5" at 12 px, the bar touching the 0): the
+  // blob, wider than a plus, starts with one, its first few columns making one alone.
+  if (g.w <= 1.4 * g.h) return false;
+  for (l_int32 w = 5; w < g.w - 2; ++w) {
+    if (plus_shaped(g, w, cut->gh, cut->glyph_top)) return true;
   }
-  const double centre = g.cy() - cut->glyph_top;
-  if (centre < 0.35 * gh || centre > 0.75 * gh) return false;
-  auto at = [&](l_int32 x, l_int32 y) {
-    return g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) +
-                  static_cast<std::size_t>(x)] != 0;
-  };
-  // An upright inked most of the height and a bar inked most of the width, each near the
-  // middle of the other.
-  bool upright = false, bar = false;
-  for (l_int32 x = g.w / 3; x <= (2 * g.w) / 3 && !upright; ++x) {
-    l_int32 ink = 0;
-    for (l_int32 y = 0; y < g.h; ++y) ink += at(x, y);
-    upright = ink >= 0.8 * g.h;
-  }
-  for (l_int32 y = g.h / 3; y <= (2 * g.h) / 3 && !bar; ++y) {
-    l_int32 ink = 0;
-    for (l_int32 x = 0; x < g.w; ++x) ink += at(x, y);
-    bar = ink >= 0.8 * g.w;
-  }
-  return upright && bar && !at(0, 0) && !at(g.w - 1, 0) && !at(0, g.h - 1) &&
-         !at(g.w - 1, g.h - 1);
+  return false;
 }
 
 std::string point_where_the_ink_shows(PIX* gray, const ocr_line& line, double left_limit) {

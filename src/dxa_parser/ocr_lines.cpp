@@ -937,12 +937,13 @@ std::optional<double> change_shown_by_densities(const std::vector<ocr_line>& lin
             [&](std::size_t a, std::size_t b) { return lines[a].box[0].y < lines[b].box[0].y; });
   if (column.size() < 2) return std::nullopt;
   // The baseline's row shows no change: the end of the column whose row has no number under
-  // the change's header. Exactly one end must be so.
+  // the change's header (a misread one counts: "L9" has a digit, a dash for none has not).
+  // Exactly one end must be so.
   auto shows_change = [&](std::size_t row) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      bool pct = false;
       if (same_row(lines[k], lines[row]) && column_head(lines, k) == change_head &&
-          number_decimals(std::string(trim(lines[k].text)), &pct) >= 0) {
+          std::any_of(lines[k].text.begin(), lines[k].text.end(),
+                      [](unsigned char c) { return std::isdigit(c) != 0; })) {
         return true;
       }
     }
@@ -1001,6 +1002,47 @@ std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std:
   if (std::abs(*shown - (-part)) <= 0.2) return "-0" + tenths + percent;
   // A serif 4's bar, its foot left of the stem, passes for a minus touching it too.
   if (std::abs(*shown - (4 + part)) <= 0.2) return "4" + tenths + percent;
+  return "";
+}
+
+std::string number_look_alikes(const std::string& in) {
+  // (A quote first is the page pass's minus sign, as elsewhere: "\u201CL5" is "-15".)
+  static const dxa::regex quote_sign(R"(^[\x{2018}-\x{201D}"](?=[0-9OoQD@lILT|]))");
+  std::string text = in;
+  if (const auto m = quote_sign.first(text)) text.replace(0, m->end, "-");
+  static const dxa::regex shape(R"(^-?[0-9OoQD@lIT|\]\[]+(?:\.[0-9OoQD@lIT|\]\[]+)?%?$)");
+  // (A serif 1 reads as an L too, "L.OL7"; with a point or a sign only, so that no "L1" is a
+  // number.)
+  static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
+  static const dxa::regex signed_l(R"(^-[0-9OoQD@lIL|]+%?$)");
+  if (!shape.search(text) && !shape_l.search(text) && !signed_l.search(text)) return in;
+  std::string out;
+  for (char c : text) {
+    if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
+    else if (c == 'l' || c == 'I' || c == 'L' || c == '|' || c == ']' || c == '[') out += '1';
+    else if (c == 'T') out += '7';
+    else out += c;
+  }
+  return out;
+}
+
+std::string lettered_change_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex one_as_l(R"(^(-?)L\.?([0-9])(%?)$)");
+  const std::string text(trim(lines[i].text));
+  std::vector<std::string> readings{number_look_alikes(text)};
+  if (const auto m = one_as_l.first(text)) {
+    readings.insert(readings.begin(), m->groups[1].value_or("") + "1." +
+                                          m->groups[2].value_or("") + m->groups[3].value_or(""));
+  }
+  const std::optional<double> shown = change_shown_by_densities(lines, i);
+  for (const std::string& reading : readings) {
+    bool percent = false;
+    // (Rounding moves a change worked out from three-decimal densities by 0.15 at most.)
+    if (shown && reading != text && number_decimals(reading, &percent) == 1 &&
+        std::abs(*shown - std::strtod(reading.c_str(), nullptr)) <= 0.15) {
+      return reading;
+    }
+  }
   return "";
 }
 

@@ -155,6 +155,16 @@ std::vector<std::string> dual_row_values(const std::vector<ocr_line>& lines, std
 // out): "-4.0" or "-0.0" where the worked-out change is within 0.2 of it; empty otherwise.
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// A reading with the whole model, its letter look-alikes of digits taken for the digits when
+// that makes a number: "-O.1" -> "-0.1", "-l4" -> "-14". Anything else is left as read.
+std::string number_look_alikes(const std::string& in);
+
+// Trend change cell `i` read with letters for its digits ("O.8%", "-l.4"; "L9" or "-L.9" for
+// -1.9, a serif "1." one glyph), as the densities beside it tell it: the number the letters
+// stand for (its sign and "%" kept) where the worked-out change is within 0.15 of it; empty
+// otherwise. Unchecked, the value rules would read its digits alone ("9").
+std::string lettered_change_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` and the `others` sit under one header line: climbing each column cell by
 // cell up to its first text line reaches the same. (Two tables one above the other share
 // columns by position, not by header.)

@@ -142,7 +142,9 @@ TEST_F(ocr_engine_test, hard_cells_are_read_or_left_unreadable_never_misread) {
 // one blob as "-ll" (the whitelisted re-reads see "-1"; the ink shows two upright stems and
 // nothing else), or a positive "1.1" so as "11", taken for a lumbar label (re-read alone
 // "1]" or "-ll"), or a T-score "-2.0" that the whitelisted readings lost digits of ("0",
-// "-"), the grey reading and the ink confirming the page pass. Every
+// "-"), the grey reading and the ink confirming the page pass, or read a column of plus-signed
+// Z-scores "+1.3" as "+13", nearly all of them, the point in the serif 1's foot (the one
+// "+1.0" and the points put back show where it goes). Every
 // date, percentage and
 // density is read right or left unreadable, never read as another, no score is read with
 // another sign or other digits, and no value as a label; the cells a second reading or the
@@ -183,7 +185,8 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
       {"serif_ones_run_together", {"-1.1"}},
       {"ones_read_as_lumbar_label", {"1.1"}},
       {"ones_as_label_reread_letters", {"-1.1"}},
-      {"whitelist_loses_digits", {"-2.0"}}};
+      {"whitelist_loses_digits", {"-2.0"}},
+      {"plus_scores_points_in_serif_feet", {"+1.1", "+1.9", "+1.8", "+1.6", "+1.3", "+1.0"}}};
   for (const auto& [name, must_read] : read_right) {
     const auto lines = read(name);
     const std::vector<truth_cell> truth = read_truth(name);
@@ -461,7 +464,12 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // And a two-sided table's eight Z-scores "2.5", one ink, of which the page pass read two as
 // "2.9" surely (2.9, none now; the densities beside them stand); and a Z-score "1.0" read
 // "L0", its 1 a letter and its point lost (0.0, none now). And a risk "13.5%" read "B5%"
-// (5.0), and a T-score "-4.1" read "-4)" (-4.0): none now.
+// (5.0), and a T-score "-4.1" read "-4)" (-4.0): none now. And a shaded header's "T-Score"
+// read "—_‘_T-Score" with no confidence, dropped (no T-scores, once). And a light-on-dark
+// Z-score "-0.7" read "-0).7", its re-read unsure (none, once). And a light-on-dark trend's
+// one change "1.9" read "L9", the serif 1 and its point one glyph (none, once; the densities
+// beside it show 1.9). And a Z-score "+0.5" read "40.5", the plus's bar touching the 0 (none,
+// once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -474,6 +482,12 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   const std::vector<case_t> cases = {
       {"density_digit_lost", "L1-L4", "BMD", 1.11, false},
       {"density_header_misread", "Total", "BMD", 0.768, true},
+      {"score_header_read_with_marks", "Neck", "T-Score", -1.3, true},
+      {"score_header_read_with_marks", "Total", "T-Score", -0.8, true},
+      {"score_zero_split_by_a_bracket", "Neck Left", "Z-Score", -0.7, true},
+      {"trend_change_serif_one_told_by_densities", "GLOBAL", "RegionChanges",
+       {{"trend: total", 1.9}}, true},
+      {"plus_bar_touching_its_zero", "Neck Left", "Z-Score", 0.5, true},
       {"trend_date_after_exam", "Neck", "ScanDate", "2025-08-19", true},
       {"trend_date_after_exam", "Neck", "PreviousScanDate", "2023-05-27", false},
       {"risk_below_a_table", "Neck Left", "FRAXScore", 24.3, true},

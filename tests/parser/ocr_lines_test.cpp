@@ -510,6 +510,36 @@ TEST(ocr_lines, a_trend_change_whose_minus_touches_a_four_is_told_by_the_densiti
   EXPECT_EQ(minus_four_by_its_densities(scores, 1), "");
 }
 
+TEST(ocr_lines, a_trend_change_read_in_letters_is_told_by_the_densities) {
+  // Newest first, the baseline last; the newest row's change is the one misread, so that the
+  // row shows its change only in letters ("34" below it lost its point).
+  struct case_t {
+    const char* read;
+    const char* newest;  // the newest row's density
+    const char* want;
+  };
+  for (const case_t& c : {case_t{"L9", "0.953", "1.9"}, case_t{"L.9%", "0.953", "1.9%"},
+                          case_t{"-L9", "0.917", "-1.9"},
+                          // 0.953 against 0.935 is +1.9: no -1.9
+                          case_t{"-L9", "0.953", ""},
+                          // 0.960 against 0.935 is +2.7: the L is no 1 and its point
+                          case_t{"L9", "0.960", ""}, case_t{"L94", "0.953", ""},
+                          // a serif 0 read as a letter O: 0.943 against 0.935 is +0.9
+                          case_t{"O.8%", "0.943", "0.8%"}, case_t{"-O.8%", "0.943", ""},
+                          // a clean number is none of this rule's
+                          case_t{"1.9", "0.953", ""}}) {
+    const std::vector<ocr_line> lines = {
+        cell_at("Scan Date", 100, 0, 40), cell_at("BMD (g/cm2)", 180, 0, 40),
+        cell_at("BMD Change vs Previous (%)", 260, 0, 40), cell_at("09/05/2021", 100, 1, 40),
+        cell_at(c.newest, 180, 1, 40), cell_at(c.read, 260, 1, 40),
+        cell_at("07/09/2020", 100, 2, 40), cell_at("0.935", 180, 2, 40),
+        cell_at("34", 260, 2, 40), cell_at("01/01/2019", 100, 3, 40),
+        cell_at("0.904", 180, 3, 40)};
+    EXPECT_EQ(lettered_change_by_its_densities(lines, 5), c.want)
+        << c.read << " beside " << c.newest;
+  }
+}
+
 TEST(ocr_lines, a_two_sided_tables_cell_follows_from_the_rest_of_its_column) {
   // Each case's cell is "?" in this table; the mean is the sides' mean, the difference their
   // distance, each rounded.
