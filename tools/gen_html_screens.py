@@ -64,8 +64,13 @@ PROBE_FONTS = {
     "Arimo": "fonts-croscore", "Tinos": "fonts-croscore", "Nimbus Sans": "fonts-urw-base35",
     "Nimbus Roman": "fonts-urw-base35", "TeX Gyre Heros": "fonts-texgyre",
     "TeX Gyre Termes": "fonts-texgyre", "Charis SIL": "fonts-sil-charis",
+    "TeX Gyre Pagella": "fonts-texgyre", "TeX Gyre Schola": "fonts-texgyre",
+    "TeX Gyre Adventor": "fonts-texgyre", "URW Bookman": "fonts-urw-base35",
+    "Roboto Condensed": "fonts-roboto", "PT Sans Narrow": "fonts-paratype",
+    "Cousine": "fonts-croscore",
 }
-PROBE_SERIF = {"Tinos", "Nimbus Roman", "TeX Gyre Termes", "Charis SIL"}
+PROBE_SERIF = {"Tinos", "Nimbus Roman", "TeX Gyre Termes", "Charis SIL", "TeX Gyre Pagella",
+               "TeX Gyre Schola", "URW Bookman"}
 FACES_SALT = "html-faces-6b0e"
 FACES = []  # the --faces list, for the renderer's check that each face is really installed
 THEMES = ["light", "grey", "tinted", "cream"]  # dark text on light panels

@@ -705,6 +705,8 @@ class tesseract_engine final : public ocr_engine {
       }
       if (change_against_densities(lines, i)) {
         give_up(lines[i], "a change's sign against the densities");
+      } else if (change_value_against_densities(lines, i)) {
+        give_up(lines[i], "a change against the densities");
       }
       if (options_.check_glyphs && is_full_date(trim(lines[i].text)) &&
           glyph_left_of_line(page.native.get(), lines[i], left_limit(lines, i, page.rules))) {

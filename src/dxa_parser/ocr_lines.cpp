@@ -133,6 +133,27 @@ bool is_letter_word(const std::string& text) {
   return letters.search(text);
 }
 
+// A forearm site's bone and its third ("Radius" then "33%" or "1/3"), or a trend's heading
+// and its region ("Trend:" then "L1-L4"): one label, whose space a monospaced face draws as
+// wide as two letter words'.
+bool is_site_and_third(const std::string& last, const std::string& next) {
+  static const regex bone(R"(^(?:Radius|Ulna|Both|Forearm)$)");
+  static const regex region(R"(^\p{L})");
+  return ((next == "33%" || next == "1/3") && bone.search(last)) ||
+         (last == "Trend:" && region.search(next));
+}
+
+// The spaced hyphen of a header "T - Score" in a monospaced face, whose spaces are as wide as
+// two letter words' (`words`: the chain so far; `next` the word after it): the hyphen after
+// the one letter, the word after the hyphen.
+bool is_spaced_header_hyphen(const std::vector<const ocr_word*>& words, const std::string& next) {
+  static const regex one_letter(R"(^\p{L}$)");
+  const std::string& last = words.back()->text;
+  if (next == "-") return one_letter.search(last);
+  return last == "-" && words.size() >= 2 && one_letter.search(words[words.size() - 2]->text) &&
+         is_letter_word(next);
+}
+
 // Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
 // a cell edge or the minus sign of the next cell's number, not part of the text.
 bool may_follow(const ocr_word& last, const ocr_word& next) {
@@ -337,7 +358,10 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
       const double gap = w.left - c.right;
       // Two words of letters take a wider space: a bold heading's ("Left Femur: Total"), or
       // its side would go.
-      const double max_gap = (is_letter_word(c.words.back()->text) && is_letter_word(w.text)
+      const std::string& last = c.words.back()->text;
+      const double max_gap = ((is_letter_word(last) && is_letter_word(w.text)) ||
+                                      is_site_and_third(last, w.text) ||
+                                      is_spaced_header_hyphen(c.words, w.text)
                                   ? max_letter_gap_ratio
                                   : max_word_gap_ratio) *
                              ref_h;
@@ -893,17 +917,24 @@ bool under_one_header(const std::vector<ocr_line>& lines, std::size_t i,
 
 namespace {
 
+enum class change_against { header, previous, baseline };
+
 // The change that trend cell `i`'s densities show: its row's density against the previous
 // row's (toward the baseline, the end row that shows no change) or the baseline's, by its
-// column's header; none where the table does not tell.
+// column's header or as `against` asks; none where the table does not tell.
 std::optional<double> change_shown_by_densities(const std::vector<ocr_line>& lines,
-                                                std::size_t i) {
+                                                std::size_t i,
+                                                change_against against = change_against::header) {
   static const regex previous("previous", true);
   static const regex baseline("baseline", true);
   static const regex density_header("BMD", true);
   static const regex change_header("change", true);
-  const bool against_previous = header_says(lines, i, previous);
-  if (!against_previous && !header_says(lines, i, baseline)) return std::nullopt;
+  const bool against_previous = against == change_against::header
+                                    ? header_says(lines, i, previous)
+                                    : against == change_against::previous;
+  if (against == change_against::header && !against_previous && !header_says(lines, i, baseline)) {
+    return std::nullopt;
+  }
   const ocr_line* change_head = column_head(lines, i);
   // The row's density, and its column: the cells under the same header line, in order down.
   auto is_density = [&](std::size_t k) {
@@ -982,6 +1013,43 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
   const std::optional<double> shown = change_shown_by_densities(lines, i);
   // (Three-decimal densities move a percentage by 0.15 at most in rounding.)
   return shown && std::abs(*shown) >= 0.3 && (*shown < 0) != (change < 0);
+}
+
+bool change_value_against_densities(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex previous("previous", true);
+  static const regex baseline("baseline", true);
+  static const regex change_header("change", true);
+  // Whether change cell k matches the densities; none where it is no change of one decimal
+  // or the table does not tell. A header that names neither (misread) leaves both to match.
+  auto matches = [&](std::size_t k) -> std::optional<bool> {
+    const std::string text(trim(lines[k].text));
+    bool percent = false;
+    if (number_decimals(text, &percent) != 1 || !header_says(lines, k, change_header)) {
+      return std::nullopt;
+    }
+    const double change = std::strtod(text.c_str(), nullptr);
+    std::vector<change_against> against;
+    if (header_says(lines, k, previous)) against.push_back(change_against::previous);
+    if (header_says(lines, k, baseline)) against.push_back(change_against::baseline);
+    if (against.empty()) against = {change_against::previous, change_against::baseline};
+    bool any = false;
+    for (change_against a : against) {
+      const std::optional<double> shown = change_shown_by_densities(lines, k, a);
+      // (Rounding moves a change worked out from three-decimal densities by 0.15 at most.
+      // Past 8 % a screen may show its change capped; none is checked there.)
+      if (!shown || std::abs(*shown) >= 8 || std::abs(change) >= 8) return std::nullopt;
+      any = any || std::abs(*shown - change) <= 0.2;
+    }
+    return any;
+  };
+  const std::optional<bool> here = matches(i);
+  if (!here || *here) return false;
+  // The densities may be the ones misread (a 3 read as a 5 in the row's own): only where
+  // another change of the row matches them are they to be trusted over this one.
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k != i && same_row(lines[k], lines[i]) && matches(k).value_or(false)) return true;
+  }
+  return false;
 }
 
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {

@@ -140,6 +140,14 @@ std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
 // or phantom minus sign is seen there.
 bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i`, a trend change of one decimal under a change header, lies more than 0.2
+// from the change the densities beside it show (against the previous row or the baseline, as
+// the header says; against both where it names neither, matching neither) while another
+// change of its row matches them: a digit misread ("-6.5" for the -5.5 that 0.635 against
+// 0.672 shows, the baseline's "-5.5" beside it). Where no change of the row matches, a
+// density may be the one misread, and nothing is told. None is checked at 8 % or more.
+bool change_value_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The values that cell `i` of a two-sided table may hold, as the rest of its column shows
 // them: in rows "SITE Left", "SITE Right", "SITE Mean" and "SITE Diff." the mean is the
 // sides' mean and the difference their distance, so a side follows from the other side and

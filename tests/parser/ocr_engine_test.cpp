@@ -454,9 +454,11 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "-45", its point lost too; trend changes "-4.3%" read "4.3%" and "-4.5" read "45"; a
 // header's "06/23/2018" whose 8 the glyphs left in doubt beside an age read "61" and "81";
 // and a trend date "11/11/2023" that three readings read "1/11/2023", its row's age 78.5.
-// And, each once a wrong value: headers "BMD (g/cm²)" and "Young-Adult T-Score" glued into
-// one line by dashes read in their gap, so that the densities were taken for scores of two
-// decimals and the T-scores for densities (-0.8); a T-score "1.4" and the percentage beside
+// And, each once a wrong value: a monospaced face's headers "T - Score" and "Z - Score", each
+// read as three lines, so that the Z-scores were the T-scores' (-2.6 for -1.8); headers "BMD
+// (g/cm²)" and "Young-Adult T-Score" glued into one line by dashes read in their gap, so
+// that the densities were taken for scores of two decimals and the T-scores for densities
+// (-0.8); a T-score "1.4" and the percentage beside
 // it read as one word "14-1", dropped as noise, so that the row's density stood for its
 // T-score (1.149, none now); a risk "15.4%" read "5.4%", its 1 touching the 5 (none now).
 // And a spine table whose "L1-L4" row label was read "LLIA" (no spine row, once). And a
@@ -469,7 +471,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // Z-score "-0.7" read "-0).7", its re-read unsure (none, once). And a light-on-dark trend's
 // one change "1.9" read "L9", the serif 1 and its point one glyph (none, once; the densities
 // beside it show 1.9). And a Z-score "+0.5" read "40.5", the plus's bar touching the 0 (none,
-// once).
+// once). And a monospaced face's forearm label "Radius 33%" read as two cells (its row named
+// "33%", once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -488,6 +491,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"trend_change_serif_one_told_by_densities", "GLOBAL", "RegionChanges",
        {{"trend: total", 1.9}}, true},
       {"plus_bar_touching_its_zero", "Neck Left", "Z-Score", 0.5, true},
+      {"monospaced_score_headers_spaced", "Neck", "Z-Score", -1.8, true},
+      {"monospaced_score_headers_spaced", "Total", "Z-Score", -1.9, true},
+      {"monospaced_forearm_site_spaced", "Radius 33%", "T-Score", -0.9, true},
       {"trend_date_after_exam", "Neck", "ScanDate", "2025-08-19", true},
       {"trend_date_after_exam", "Neck", "PreviousScanDate", "2023-05-27", false},
       {"risk_below_a_table", "Neck Left", "FRAXScore", 24.3, true},

@@ -44,6 +44,12 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
         word("0.812", 112, 140)},
        {},
        {"Left Femur: Total", "0.812"}},
+      {"a forearm site's third and a trend's region take the wider space too, a value not",
+       {word("Radius", 10, 50), word("33%", 61, 80), word("Ulna", 10, 40, 130),
+        word("1/3", 51, 70, 130), word("Total", 10, 40, 160), word("33%", 51, 70, 160),
+        word("Trend:", 10, 40, 190), word("L1-L4", 51, 80, 190)},
+       {},
+       {"Radius 33%", "Ulna 1/3", "Total", "33%", "Trend: L1-L4"}},
       {"nor do letters past the wider space",
        {word("Measured", 10, 50), word("Date", 63, 80)}, {}, {"Measured", "Date"}},
       {"a grid line between close words splits them",
@@ -68,6 +74,11 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
        {word("\u2014", 10, 16), word("Age-Matched", 19, 70)}, {}, {"\u2014", "Age-Matched"}},
       {"a spaced hyphen stays inside its header",
        {word("T", 10, 16), word("-", 19, 23), word("Score", 26, 60)}, {}, {"T - Score"}},
+      {"a monospaced header's spaced hyphen takes the wider space, a label's minus not",
+       {word("T", 10, 16), word("-", 27, 31), word("Score", 42, 70), word("Neck", 10, 40, 130),
+        word("-", 51, 55, 130), word("1.6", 58, 80, 130)},
+       {},
+       {"T - Score", "Neck", "- 1.6"}},
       {"a tilde before a number joins it",
        {word("~", 10, 14), word("1.3", 16, 30)}, {}, {"~ 1.3"}},
       {"a run of marks made of an empty header gap parts the headers and goes",
@@ -508,6 +519,42 @@ TEST(ocr_lines, a_trend_change_whose_minus_touches_a_four_is_told_by_the_densiti
   // A 4 under no change header: a density or a date is none of this rule's.
   const std::vector<ocr_line> scores = {cell_at("T-Score", 100, 0), cell_at("-4.0", 100, 1)};
   EXPECT_EQ(minus_four_by_its_densities(scores, 1), "");
+}
+
+TEST(ocr_lines, a_trend_change_the_densities_beside_it_do_not_show_is_in_doubt) {
+  // Oldest first. On the newest row 0.635 against 0.672 is -5.5 %, against the baseline's
+  // 0.650 -2.3 %; 0.672 against 0.650 is +3.4 % on the middle row.
+  struct case_t {
+    const char* previous_header;
+    const char* previous;  // the newest row's two changes as read
+    const char* baseline;
+    bool against;  // the previous one given up
+  };
+  for (const case_t& c : {case_t{"Change vs Previous (%)", "-6.5", "-2.3", true},
+                          case_t{"Change vs Previous (%)", "-5.5", "-2.3", false},
+                          case_t{"Change vs Previous (%)", "-5.4%", "-2.3%", false},
+                          // a header misread so as to name neither: either may match
+                          case_t{"Change vs Prevlous", "-2.3", "-2.3", false},
+                          case_t{"Change vs Prevlous", "-6.5", "-2.3", true},
+                          // neither change matches: the row's density may be the misread one
+                          case_t{"Change vs Previous (%)", "-6.5", "-2.9", false},
+                          // no change column, and none of one decimal
+                          case_t{"T-score", "-2.9", "-2.3", false},
+                          case_t{"Change vs Previous (%)", "-65", "-2.3", false}}) {
+    const std::vector<ocr_line> lines = {
+        cell_at("Scan Date", 100, 0, 40), cell_at("BMD (g/cm2)", 180, 0, 40),
+        cell_at(c.previous_header, 260, 0, 40), cell_at("Change vs Baseline (%)", 340, 0, 40),
+        cell_at("2/21/2021", 100, 1, 40), cell_at("0.650", 180, 1, 40),
+        cell_at("8/28/2023", 100, 2, 40), cell_at("0.672", 180, 2, 40),
+        cell_at("3.4", 260, 2, 40), cell_at("3.4", 340, 2, 40),
+        cell_at("11/24/2025", 100, 3, 40), cell_at("0.635", 180, 3, 40),
+        cell_at(c.previous, 260, 3, 40), cell_at(c.baseline, 340, 3, 40)};
+    EXPECT_EQ(change_value_against_densities(lines, 12), c.against)
+        << c.previous_header << ": " << c.previous;
+    for (std::size_t k : {8, 9, 13}) {
+      EXPECT_FALSE(change_value_against_densities(lines, k)) << c.previous_header << " " << k;
+    }
+  }
 }
 
 TEST(ocr_lines, a_trend_change_read_in_letters_is_told_by_the_densities) {
