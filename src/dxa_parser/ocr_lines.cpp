@@ -127,20 +127,23 @@ bool is_bar_with_gap_marks(const std::string& text) {
   return made_of(text, {&bar_marks(), &gap_marks()}, &bar) && bar;
 }
 
-// A word of letters alone, a colon after them allowed ("Femur:").
+// A word of letters alone, a colon or a point after them allowed ("Femur:", "Diff.").
 bool is_letter_word(const std::string& text) {
-  static const regex letters(R"(^\p{L}{2,}:?$)");
+  static const regex letters(R"(^\p{L}{2,}[:.]?$)");
   return letters.search(text);
 }
 
-// A forearm site's bone and its third ("Radius" then "33%" or "1/3"), or a trend's heading
-// and its region ("Trend:" then "L1-L4"): one label, whose space a monospaced face draws as
-// wide as two letter words'.
+// A forearm site's bone and its third ("Radius" then "33%" or "1/3"), or a heading and its
+// region ("Trend:" then "L1-L4", "AP Spine:" then "L1-L4"): one label, whose space a
+// monospaced face draws as wide as two letter words'.
 bool is_site_and_third(const std::string& last, const std::string& next) {
   static const regex bone(R"(^(?:Radius|Ulna|Both|Forearm)$)");
-  static const regex region(R"(^\p{L})");
+  static const regex any_region(R"(^\p{L})");
+  static const regex region(
+      R"(^(?:L[1-5]|Total|Neck|Troch|Inter|Radius|Ulna|Both|Femur|Forearm|Spine|Hip|Left|Right))");
   return ((next == "33%" || next == "1/3") && bone.search(last)) ||
-         (last == "Trend:" && region.search(next));
+         (last == "Trend:" && any_region.search(next)) ||
+         (last.ends_with(':') && is_letter_word(last) && region.search(next));
 }
 
 // The spaced hyphen of a header "T - Score" in a monospaced face, whose spaces are as wide as

@@ -154,8 +154,9 @@ std::string repair_table_word(const std::string& text) {
     if (first < last) return "L" + first + "-L" + last;
   }
   // "Trend: Li-L4", "Trend: L1-14": a spine range inside a heading, its 1 read as a letter or
-  // its second L as a 1.
-  static const regex inner_range(R"((?<![\p{L}\p{N}])L[lIi|!](?=\s?-\s?L[1-5](?![\p{L}\p{N}])))");
+  // its second L as a 1 (or its 1 read twice, as itself and a letter: "Trend: L1i-L4").
+  static const regex inner_range(
+      R"((?<![\p{L}\p{N}])L(?:[lIi|!]1?|1[lIi|!])(?=\s?-\s?L[1-5](?![\p{L}\p{N}])))");
   static const regex inner_range_end(
       R"((?<![\p{L}\p{N}])(L[1-5]\s?-\s?)[1lI|!]([1-5])(?![\p{L}\p{N}.,]))");
   if (text.size() > 5 && (inner_range.search(text) || inner_range_end.search(text))) {

@@ -237,6 +237,21 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
   }
 }
 
+// A two-sided femur table in a monospaced face, whose space in "Neck Diff." is as wide as a
+// letter: read as two cells, the label "Neck" made a row of the differences (a density of
+// 0.129). The rows are the table's four sides, each with its own density.
+TEST_F(ocr_engine_test, a_monospaced_two_sided_tables_difference_rows_stay_one_label) {
+  const auto result = process_dxa_lines(read("monospaced_sides_difference_row"), std::nullopt);
+  ASSERT_TRUE(result.has_value());
+  std::map<std::string, double> densities;
+  for (const auto& item : nlohmann::json::parse(*result)) {
+    densities[item.value("TargetRow", "")] = item.value("BMD", 0.0);
+  }
+  const std::map<std::string, double> want = {
+      {"Neck Left", 0.917}, {"Neck Right", 0.788}, {"Total Left", 0.782}, {"Total Right", 0.883}};
+  EXPECT_EQ(densities, want);
+}
+
 // A header's scan date whose 3 touches the slash, which the page pass reads as a 4 with little
 // confidence ("09/24/2016") and no other reading confirms: it is left unreadable in its line,
 // never reported as another day.

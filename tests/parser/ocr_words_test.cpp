@@ -78,6 +78,8 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"08 /29 /2016", "08/29/2016"},
       {"Measured: 4/ 17/2023", "Measured: 4/17/2023"},
       {"Trend: Li-L4", "Trend: L1-L4"},
+      {"Trend: L1i-L4", "Trend: L1-L4"},
+      {"Trend: LI1-L3", "Trend: L1-L3"},
       {"Trend: L1-14", "Trend: L1-L4"},
       {"07 /24 (2023", "07/24/2023"},
       {"07|24/2023", "07/24/2023"},
