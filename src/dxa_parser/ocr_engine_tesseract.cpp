@@ -723,6 +723,13 @@ class tesseract_engine final : public ocr_engine {
         lines[i].text.replace(lines[i].text.find(first), first.size(), unreadable_text);
       }
     }
+    // A trend row's two changes at odds with each other and the row before (one of the three
+    // misread): both are left unreadable, all told before any is.
+    std::vector<std::size_t> at_odds;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (changes_against_each_other(lines, i)) at_odds.push_back(i);
+    }
+    for (std::size_t i : at_odds) give_up(lines[i], "trend changes against each other");
     // A percentage left unreadable takes the ones below it with it: the risk lookup would
     // otherwise take the next percentage (the hip fracture risk for the major one). So does
     // any fracture's risk left unreadable, its "%" lost ("20.1" beside "Major Osteoporotic

@@ -1055,6 +1055,85 @@ bool change_value_against_densities(const std::vector<ocr_line>& lines, std::siz
   return false;
 }
 
+namespace {
+bool in_column_of(const ocr_line& c, const ocr_line& n);
+}  // namespace
+
+bool changes_against_each_other(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex previous("previous", true);
+  static const regex baseline("baseline", true);
+  static const regex change_header("change", true);
+  // A change column's cell: against the previous exam or the baseline, its header naming one.
+  auto against = [&](std::size_t k, const regex& which, const regex& other) {
+    return header_says(lines, k, change_header) && header_says(lines, k, which) &&
+           !header_says(lines, k, other);
+  };
+  auto value = [&](std::size_t k) -> std::optional<double> {
+    const std::string text(trim(lines[k].text));
+    bool percent = false;
+    if (number_decimals(text, &percent) != 1) return std::nullopt;
+    const double v = std::strtod(text.c_str(), nullptr);
+    // (Past 8 % a screen may show its change capped.)
+    return std::abs(v) < 8 ? std::optional<double>(v) : std::nullopt;
+  };
+  // The cell of row `row` (a line of it) under the one or the other change header.
+  auto cell_in_row = [&](std::size_t row, const regex& which,
+                         const regex& other) -> std::optional<std::size_t> {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (same_row(lines[k], lines[row]) && against(k, which, other)) return k;
+    }
+    return std::nullopt;
+  };
+  auto has_digit = [&](std::size_t k) {
+    return std::any_of(lines[k].text.begin(), lines[k].text.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+  };
+  if (!against(i, previous, baseline) && !against(i, baseline, previous)) return false;
+  const auto p = cell_in_row(i, previous, baseline);
+  const auto b = cell_in_row(i, baseline, previous);
+  if (!p || !b || !value(*p) || !value(*b)) return false;
+  // The rows, by their dates: the baseline's is the end one that shows no change.
+  std::optional<std::size_t> date;
+  for (std::size_t k = 0; k < lines.size() && !date; ++k) {
+    if (same_row(lines[k], lines[i]) && is_full_date(std::string(trim(lines[k].text)))) date = k;
+  }
+  if (!date) return false;
+  std::vector<std::size_t> rows = date_column(lines, *date);
+  std::sort(rows.begin(), rows.end(),
+            [&](std::size_t x, std::size_t y) { return lines[x].box[0].y < lines[y].box[0].y; });
+  auto shows_change = [&](std::size_t row) {
+    const auto pc = cell_in_row(row, previous, baseline);
+    const auto bc = cell_in_row(row, baseline, previous);
+    return (pc && has_digit(*pc)) || (bc && has_digit(*bc));
+  };
+  if (rows.size() < 2 || shows_change(rows.front()) == shows_change(rows.back())) return false;
+  const auto at =
+      static_cast<std::size_t>(std::find(rows.begin(), rows.end(), *date) - rows.begin());
+  const bool baseline_last = shows_change(rows.front());
+  if (at >= rows.size() || (baseline_last ? at + 1 >= rows.size() : at == 0)) return false;
+  const std::size_t before = rows[baseline_last ? at + 1 : at - 1];
+  // (A row whose date is misread past a date's shape, "03/01/2022)", is no row of the column:
+  // any cell of the column between the two says a row was passed over.)
+  const double y0 = std::min(lines[before].box[2].y, lines[*date].box[2].y);
+  const double y1 = std::max(lines[before].box[0].y, lines[*date].box[0].y);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const double cy = (lines[k].box[0].y + lines[k].box[2].y) / 2;
+    if (cy > y0 && cy < y1 && in_column_of(lines[*date], lines[k])) return false;
+  }
+  // (Only the end row is the baseline's: a row between whose changes are unreadable tells
+  // nothing.)
+  std::optional<double> before_baseline = 0.0;
+  if (before != (baseline_last ? rows.back() : rows.front())) {
+    const auto bc = cell_in_row(before, baseline, previous);
+    before_baseline = bc ? value(*bc) : std::nullopt;
+  }
+  if (!before_baseline) return false;
+  // The change to the baseline is the previous row's, then this row's against it; each shown
+  // rounded to 0.1, the three agree within 0.25.
+  const double worked_out = ((1 + *value(*b) / 100) / (1 + *before_baseline / 100) - 1) * 100;
+  return std::abs(worked_out - *value(*p)) > 0.25;
+}
+
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {
   // (A change may show its percent sign, "4.3%"; it stays. A change has one decimal: "-45" is
   // one whose point was lost.)

@@ -148,6 +148,15 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 // density may be the one misread, and nothing is told. None is checked at 8 % or more.
 bool change_value_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i`, one of a trend row's two changes of one decimal (against the previous exam
+// and the baseline, each column's header naming one), is at odds with the other and the
+// previous row's change against the baseline: the row's change against the baseline is that
+// one's, then its own against the previous exam. More than 0.25 apart, one of the three is
+// misread ("-3.9" for -3.0 beside "-4.0", the row before "-1.0"), and nothing tells which; the
+// row's two are in doubt. The row next to the baseline's has both alike. None is checked at 8 %
+// or more, nor where the rows or the baseline's end cannot be told.
+bool changes_against_each_other(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The values that cell `i` of a two-sided table may hold, as the rest of its column shows
 // them: in rows "SITE Left", "SITE Right", "SITE Mean" and "SITE Diff." the mean is the
 // sides' mean and the difference their distance, so a side follows from the other side and

@@ -469,13 +469,15 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "-45", its point lost too; trend changes "-4.3%" read "4.3%" and "-4.5" read "45"; a
 // header's "06/23/2018" whose 8 the glyphs left in doubt beside an age read "61" and "81";
 // and a trend date "11/11/2023" that three readings read "1/11/2023", its row's age 78.5.
-// And, each once a wrong value: a monospaced face's headers "T - Score" and "Z - Score", each
-// read as three lines, so that the Z-scores were the T-scores' (-2.6 for -1.8); headers "BMD
-// (g/cm²)" and "Young-Adult T-Score" glued into one line by dashes read in their gap, so
-// that the densities were taken for scores of two decimals and the T-scores for densities
-// (-0.8); a T-score "1.4" and the percentage beside
-// it read as one word "14-1", dropped as noise, so that the row's density stood for its
-// T-score (1.149, none now); a risk "15.4%" read "5.4%", its 1 touching the 5 (none now).
+// And, each once a wrong value: a monospaced face's trend change "-3.0" read "-3.9", its dotted
+// 0 taken for a 9 (its row's "-4.0" and the row before's "-1.0" say -3.0; none now); a
+// monospaced face's headers "T - Score" and "Z - Score", each read as three lines, so that
+// the Z-scores were the T-scores' (-2.6 for -1.8); headers "BMD (g/cm²)" and "Young-Adult
+// T-Score" glued into one line by dashes read in their gap, so that the densities were taken
+// for scores of two decimals and the T-scores for densities (-0.8); a T-score "1.4" and the
+// percentage beside it read as one word "14-1", dropped as noise, so that the row's density
+// stood for its T-score (1.149, none now); a risk "15.4%" read "5.4%", its 1 touching the 5
+// (none now).
 // And a spine table whose "L1-L4" row label was read "LLIA" (no spine row, once). And a
 // header's "10/03/2022" that a re-read read "10/43/2022", the slash touching the 0 (none).
 // And a two-sided table's eight Z-scores "2.5", one ink, of which the page pass read two as
@@ -509,6 +511,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"monospaced_score_headers_spaced", "Neck", "Z-Score", -1.8, true},
       {"monospaced_score_headers_spaced", "Total", "Z-Score", -1.9, true},
       {"monospaced_forearm_site_spaced", "Radius 33%", "T-Score", -0.9, true},
+      {"monospaced_trend_change_zero_read_as_nine", "GLOBAL", "RegionChanges", nullptr, true},
       {"trend_date_after_exam", "Neck", "ScanDate", "2025-08-19", true},
       {"trend_date_after_exam", "Neck", "PreviousScanDate", "2023-05-27", false},
       {"risk_below_a_table", "Neck Left", "FRAXScore", 24.3, true},

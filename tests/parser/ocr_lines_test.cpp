@@ -561,6 +561,54 @@ TEST(ocr_lines, a_trend_change_the_densities_beside_it_do_not_show_is_in_doubt) 
   }
 }
 
+TEST(ocr_lines, a_trend_rows_changes_at_odds_with_each_other_are_in_doubt) {
+  // The middle row's changes, then the newest row's, as read; the baseline 1.010, then 1.000
+  // (-1.0 % both ways) and 0.970 (-3.0 % against it, -4.0 % against the baseline).
+  struct case_t {
+    std::vector<std::string> middle, newest;
+    std::vector<bool> want;  // for the middle row's two, then the newest row's
+  };
+  const std::vector<case_t> cases = {
+      {{"-1.0", "-1.0"}, {"-3.0", "-4.0"}, {false, false, false, false}},
+      {{"-1.0", "-1.0"}, {"-3.0%", "-3.9%"}, {false, false, false, false}},  // rounding
+      {{"-1.0", "-1.0"}, {"-3.9", "-4.0"}, {false, false, true, true}},
+      {{"-1.0", "-1.0"}, {"-3.0", "-4.9"}, {false, false, true, true}},
+      // the middle row's two differ: it is next to the baseline, both against the same exam
+      {{"-1.0", "-1.6"}, {"-3.0", "-4.0"}, {true, true, true, true}},
+      // the middle row's changes unreadable: the newest row's are told by nothing
+      {{"?", "?"}, {"-0.3", "-4.0"}, {false, false, false, false}},
+      // a value past 8 % is never checked; a misread one of no decimal neither
+      {{"-1.0", "-1.0"}, {"-8.0", "-4.0"}, {false, false, false, false}},
+      {{"-1.0", "-1.0"}, {"-39", "-4.0"}, {false, false, false, false}}};
+  for (bool newest_first : {false, true}) {
+    for (const case_t& c : cases) {
+      const std::vector<std::vector<std::string>> rows = {
+          {"06/21/2017", "1.010", "", ""},
+          {"01/08/2019", "1.000", c.middle[0], c.middle[1]},
+          {"08/09/2021", "0.970", c.newest[0], c.newest[1]}};
+      std::vector<ocr_line> lines = {
+          cell_at("Measured Date", 100, 0, 40), cell_at("BMD (g/cm2)", 180, 0, 40),
+          cell_at("BMD Change vs Previous (%)", 260, 0, 40),
+          cell_at("BMD Change vs Baseline (%)", 340, 0, 40)};
+      std::vector<std::size_t> changes;  // middle then newest, previous then baseline
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int y = newest_first ? static_cast<int>(rows.size() - r) : static_cast<int>(r + 1);
+        for (std::size_t k = 0; k < rows[r].size(); ++k) {
+          if (rows[r][k].empty()) continue;
+          if (k >= 2) changes.push_back(lines.size());
+          lines.push_back(cell_at(rows[r][k], 100 + 80.0 * static_cast<double>(k), y, 40));
+        }
+      }
+      for (std::size_t n = 0; n < changes.size(); ++n) {
+        EXPECT_EQ(changes_against_each_other(lines, changes[n]), c.want[n])
+            << (newest_first ? "newest first: " : "oldest first: ") << lines[changes[n]].text
+            << " among " << c.middle[0] << " " << c.middle[1] << " " << c.newest[0] << " "
+            << c.newest[1];
+      }
+    }
+  }
+}
+
 TEST(ocr_lines, a_trend_change_read_in_letters_is_told_by_the_densities) {
   // Newest first, the baseline last; the newest row's change is the one misread, so that the
   // row shows its change only in letters ("34" below it lost its point).
