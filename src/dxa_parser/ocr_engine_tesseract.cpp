@@ -514,6 +514,14 @@ class tesseract_engine final : public ocr_engine {
               as_number.text.find('.') != std::string::npos) {
             lines[i].text = as_number.text;
             notes[i].confirmed = true;
+          } else if (in_number_column(lines, i) && under_score_header(lines, i) &&
+                     lines[i].text.size() == 2) {
+            // Under a T- or Z-score header no value reaches 10: "L4" is "14" whose point
+            // merged into the serif 1's foot, which the column's other scores put back, as
+            // they do any score's lost point.
+            note_decision("a score's 1 read as an L, its point merged into it", lines[i].text,
+                          lines[i].box[0].x, lines[i].box[0].y);
+            lines[i].text = "1" + lines[i].text.substr(1);
           } else if (in_number_column(lines, i)) {
             // No point seen, yet the column is one of numbers: a point merged into a serif
             // 1's foot. Its value ("1.3"? "13"?) is not to be guessed, nor read as 3.
@@ -548,9 +556,10 @@ class tesseract_engine final : public ocr_engine {
         give_up(line, "sign disputed");
       }
       fit_box_to_ink(page.native.get(), line);
-      // (Not in a column of numbers: a serif 1 with its foot is no L there.)
+      // (Not in a column of numbers: a serif 1 with its foot is no L there. Nor under a
+      // score's header, its top row's "1." one glyph with a foot: no label stands there.)
       if (may_be_lumbar_label(line.text, 0) && first_glyph_is_capital_l(page.native.get(), line) &&
-          !in_number_column(lines, i)) {
+          !in_number_column(lines, i) && !under_score_header(lines, i)) {
         line.text = "L" + line.text.substr(1);
         notes[i].confirmed = true;
       }
@@ -650,8 +659,12 @@ class tesseract_engine final : public ocr_engine {
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
         PIX* gray = page.native.get();
+        // (A risk's glyph as wide as tall is two digits touching: "1.3%" whose "11" is one.)
+        const bool risk = after_a_fracture(lines, i);
+        const bool pointed = lines[i].text.find('.') != std::string::npos;
         if (ink_shows_more_digits(gray, lines[i]) ||
-            (after_a_fracture(lines, i) && ink_wider_than_its_digits(gray, lines[i]))) {
+            (risk && ink_wider_than_its_digits(gray, lines[i])) ||
+            (risk && pointed && glyph_widths_hold_more_digits(gray, lines[i]))) {
           give_up(lines[i], "more digits in the ink than read");
         } else if (ink_shows_fewer_digits(page.native.get(), lines[i])) {
           give_up(lines[i], "fewer digits in the ink than read");
@@ -1699,6 +1712,14 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a score the readings lead with a 0 or two digits no score leads with",
                       line.text, line.box[0].x, line.box[0].y);
         line.text = score;
+        notes[disputed[d].line].confirmed = true;
+      } else if (fourth[d].found && number_look_alikes(fourth[d].text) == line.text &&
+                 densities_show_change(lines, disputed[d].line, line.text)) {
+        // A trend change the whitelisted readings lost a digit of ("-4." for -4.1, a plain
+        // stroke of a 1), which the grey reading reads as the page pass did ("-4.]") and the
+        // densities beside it show.
+        note_decision("a change two readings and the densities agree on", line.text,
+                      line.box[0].x, line.box[0].y);
         notes[disputed[d].line].confirmed = true;
       } else {
         give_up(line, "readings disagree");

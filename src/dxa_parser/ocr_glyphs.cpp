@@ -1023,6 +1023,22 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return false;
   // (A percent sign is the last glyph, whatever digit it touches.)
   const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  if (line.text.find('.') != std::string::npos) {
+    // A point read may touch a digit and make it as wide as tall ("3.0%", its ".0" one
+    // glyph): only a 1 tells, no face's 1 being 0.9 of its height wide with a point beside
+    // it, as two serif 1s touching are ("1.3%" for 11.3 %). Each digit read has its glyph.
+    std::string digits;
+    for (const char c : line.text) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    if (glyphs != digits.size()) return false;
+    l_int32 height = 0;
+    for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
+    for (std::size_t k = 0; k < glyphs; ++k) {
+      if (digits[k] == '1' && ink->glyphs[k].w >= 0.9 * height) return true;
+    }
+    return false;
+  }
   std::size_t slots = 0;
   for (std::size_t k = 0; k < glyphs; ++k) {
     slots += ink->glyphs[k].w >= ink->gh ? 2 : 1;

@@ -922,16 +922,28 @@ namespace {
 
 enum class change_against { header, previous, baseline };
 
+// The words a trend's change headers are told by: "Change vs Previous (%)", "vs Baseline".
+struct change_header_words {
+  regex previous{"previous", true};
+  regex baseline{"baseline", true};
+  regex change{"change", true};
+};
+
+const change_header_words& change_headers() {
+  static const change_header_words words;
+  return words;
+}
+
 // The change that trend cell `i`'s densities show: its row's density against the previous
 // row's (toward the baseline, the end row that shows no change) or the baseline's, by its
 // column's header or as `against` asks; none where the table does not tell.
 std::optional<double> change_shown_by_densities(const std::vector<ocr_line>& lines,
                                                 std::size_t i,
                                                 change_against against = change_against::header) {
-  static const regex previous("previous", true);
-  static const regex baseline("baseline", true);
   static const regex density_header("BMD", true);
-  static const regex change_header("change", true);
+  const regex& previous = change_headers().previous;
+  const regex& baseline = change_headers().baseline;
+  const regex& change_header = change_headers().change;
   const bool against_previous = against == change_against::header
                                     ? header_says(lines, i, previous)
                                     : against == change_against::previous;
@@ -1019,9 +1031,9 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 }
 
 bool change_value_against_densities(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex previous("previous", true);
-  static const regex baseline("baseline", true);
-  static const regex change_header("change", true);
+  const regex& previous = change_headers().previous;
+  const regex& baseline = change_headers().baseline;
+  const regex& change_header = change_headers().change;
   // Whether change cell k matches the densities; none where it is no change of one decimal
   // or the table does not tell. A header that names neither (misread) leaves both to match.
   auto matches = [&](std::size_t k) -> std::optional<bool> {
@@ -1060,9 +1072,9 @@ bool in_column_of(const ocr_line& c, const ocr_line& n);
 }  // namespace
 
 bool changes_against_each_other(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex previous("previous", true);
-  static const regex baseline("baseline", true);
-  static const regex change_header("change", true);
+  const regex& previous = change_headers().previous;
+  const regex& baseline = change_headers().baseline;
+  const regex& change_header = change_headers().change;
   // A change column's cell: against the previous exam or the baseline, its header naming one.
   auto against = [&](std::size_t k, const regex& which, const regex& other) {
     return header_says(lines, k, change_header) && header_says(lines, k, which) &&
@@ -1194,6 +1206,14 @@ std::string lettered_change_by_its_densities(const std::vector<ocr_line>& lines,
     }
   }
   return "";
+}
+
+bool densities_show_change(const std::vector<ocr_line>& lines, std::size_t i,
+                           const std::string& text) {
+  bool percent = false;
+  if (number_decimals(text, &percent) != 1) return false;
+  const std::optional<double> shown = change_shown_by_densities(lines, i);
+  return shown && std::abs(*shown - std::strtod(text.c_str(), nullptr)) <= 0.1;
 }
 
 std::vector<std::string> dual_row_values(const std::vector<ocr_line>& lines, std::size_t i) {

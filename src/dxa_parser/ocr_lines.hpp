@@ -182,6 +182,12 @@ std::string number_look_alikes(const std::string& in);
 // otherwise. Unchecked, the value rules would read its digits alone ("9").
 std::string lettered_change_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether trend change cell `i`'s densities show the change `text` reads (a number of one
+// decimal), within 0.1: closer than rounding alone moves the worked-out change, so that one
+// digit misread is seldom within it.
+bool densities_show_change(const std::vector<ocr_line>& lines, std::size_t i,
+                           const std::string& text);
+
 // Whether line `i` and the `others` sit under one header line: climbing each column cell by
 // cell up to its first text line reaches the same. (Two tables one above the other share
 // columns by position, not by header.)

@@ -154,17 +154,26 @@ std::string repair_table_word(const std::string& text) {
     if (first < last) return "L" + first + "-L" + last;
   }
   // "Trend: Li-L4", "Trend: L1-14": a spine range inside a heading, its 1 read as a letter or
-  // its second L as a 1 (or its 1 read twice, as itself and a letter: "Trend: L1i-L4").
+  // its second L as a 1 (or its 1 read twice, as itself and a letter: "Trend: L1i-L4"; its
+  // second L as an upright and its foot, "Trend: L1-IA4"; its last 4 with a mark after it,
+  // "Trend: L1-L4A").
   static const regex inner_range(
       R"((?<![\p{L}\p{N}])L(?:[lIi|!]1?|1[lIi|!])(?=\s?-\s?L[1-5](?![\p{L}\p{N}])))");
   static const regex inner_range_end(
-      R"((?<![\p{L}\p{N}])(L[1-5]\s?-\s?)[1lI|!]([1-5])(?![\p{L}\p{N}.,]))");
-  if (text.size() > 5 && (inner_range.search(text) || inner_range_end.search(text))) {
+      R"((?<![\p{L}\p{N}])(L[1-5]\s?-\s?)(?:[1lI|!]|IA)([1-5])(?![\p{L}\p{N}.,]))");
+  static const regex inner_range_mark(
+      R"((?<![\p{L}\p{N}])(L[1-5]\s?-\s?L[1-5])A(?![\p{L}\p{N}.,]))");
+  if (text.size() > 5 && (inner_range.search(text) || inner_range_end.search(text) ||
+                          inner_range_mark.search(text))) {
     const std::string result = replace_matches(
         text, inner_range, [](const regex_match&) -> std::optional<std::string> { return "L1"; });
-    return repair_dates(replace_matches(
+    const std::string ended = replace_matches(
         result, inner_range_end, [](const regex_match& m) -> std::optional<std::string> {
           return m.groups[1].value_or("") + "L" + m.groups[2].value_or("");
+        });
+    return repair_dates(replace_matches(
+        ended, inner_range_mark, [](const regex_match& m) -> std::optional<std::string> {
+          return m.groups[1].value_or("");
         }));
   }
   // "AP Spine: L114": a spine range inside a heading, its hyphen lost and its second L read as

@@ -698,6 +698,11 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", nullptr, true},
       {"risk_digits_read_as_a_letter", "Neck", "FRAXScore", nullptr, true},
       {"score_digit_read_as_a_bracket", "L1-L4", "T-Score", nullptr, true},
+      {"risk_serif_ones_touching_read_as_one", "GLOBAL", "FRAXScore", nullptr, true},
+      {"score_one_and_point_merged_read_as_l", "Neck", "Z-Score", 1.4, true},
+      {"score_one_and_point_merged_read_as_l", "Total", "Z-Score", 1.5, true},
+      {"trend_change_one_lost_by_the_whitelisted_readings", "GLOBAL", "RegionChanges",
+       {{"trend: l1-l4", -4.1}}, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
