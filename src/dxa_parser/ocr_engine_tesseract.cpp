@@ -74,8 +74,9 @@ bool looks_like_garbled_number(const std::string& text) {
   // And a score's 0 read as a round letter, with its point lost ("O5" for -0.5). (A longer
   // one, "O914", has the misshapen cells' larger re-reads.)
   static const dxa::regex round_zero(R"(^[-~]?[OoQD][0-9]{1,2}%?$)");
-  // And a serif 1 read as a bracket ("1]" for 1.1, its point lost too).
-  static const dxa::regex bracket_one(R"(^(?=.*[\]\[])[-~]?[0-9\]\[]+(?:[.,][0-9\]\[]+)?%?$)");
+  // And a serif 1 read as a bracket ("1]" for 1.1, its point lost too; "+0.]" for +0.1,
+  // which the value rules would read as 0.0).
+  static const dxa::regex bracket_one(R"(^(?=.*[\]\[])[-~+]?[0-9\]\[]+(?:[.,][0-9\]\[]+)?%?$)");
   // And digits about an L, a serif "1." merged ("7L3" for 71.3).
   static const dxa::regex inner_one(R"(^-?[0-9]{1,2}L\.?[0-9]$)");
   // (Letters alone stand for digits too where a sign and a point show a number: "-L.l".)

@@ -148,13 +148,18 @@ bool is_site_and_third(const std::string& last, const std::string& next) {
 
 // The spaced hyphen of a header "T - Score" in a monospaced face, whose spaces are as wide as
 // two letter words' (`words`: the chain so far; `next` the word after it): the hyphen after
-// the one letter, the word after the hyphen.
+// the one letter, the word after the hyphen. ("TT - Score’": the letter read twice, a quote
+// of the gap after the word; "Z- Score": the hyphen glued to its letter. Apart, a bare
+// "Score" is taken for the other score's header, and the row's T-score for its Z-score.)
 bool is_spaced_header_hyphen(const std::vector<const ocr_word*>& words, const std::string& next) {
-  static const regex one_letter(R"(^\p{L}$)");
+  static const regex one_letter(R"(^(?:\p{L}|([TZ])\1)$)");
+  static const regex letter_and_hyphen(R"(^\p{L}-$)");
+  static const regex header_word(R"(^\p{L}{2,}[:.\x{2019}']?$)");
   const std::string& last = words.back()->text;
   if (next == "-") return one_letter.search(last);
-  return last == "-" && words.size() >= 2 && one_letter.search(words[words.size() - 2]->text) &&
-         is_letter_word(next);
+  if (!header_word.search(next)) return false;
+  return letter_and_hyphen.search(last) ||
+         (last == "-" && words.size() >= 2 && one_letter.search(words[words.size() - 2]->text));
 }
 
 // Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is

@@ -489,7 +489,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // one change "1.9" read "L9", the serif 1 and its point one glyph (none, once; the densities
 // beside it show 1.9). And a Z-score "+0.5" read "40.5", the plus's bar touching the 0 (none,
 // once). And a monospaced face's forearm label "Radius 33%" read as two cells (its row named
-// "33%", once).
+// "33%", once). And a monospaced face's header "T - Score" read as three lines "TT", "-" and
+// "Score’", so that the bare "Score" stood for the Z-scores' header and the forearm's
+// Z-score was its T-score (-0.3 for 0.9, once). And a Z-score "+0.1" read "+0.]" (0.0; none
+// now).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -703,6 +706,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_one_and_point_merged_read_as_l", "Total", "Z-Score", 1.5, true},
       {"trend_change_one_lost_by_the_whitelisted_readings", "GLOBAL", "RegionChanges",
        {{"trend: l1-l4", -4.1}}, true},
+      {"monospaced_score_header_letter_read_twice", "1/3", "Z-Score", 0.9, true},
+      {"monospaced_score_header_letter_read_twice", "1/3", "T-Score", -0.3, true},
+      {"plus_score_one_read_as_a_bracket", "Neck Left", "Z-Score", 0.1, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
