@@ -1016,6 +1016,10 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
   return out;
 }
 
+namespace {
+std::size_t stems_of_ones(const blob& g, const number_ink& ink);
+}  // namespace
+
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   const auto number = digits_of_number(line.text);
   if (!number) return false;
@@ -1025,8 +1029,8 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
   if (line.text.find('.') != std::string::npos) {
     // A point read may touch a digit and make it as wide as tall ("3.0%", its ".0" one
-    // glyph): only a 1 tells, no face's 1 being 0.9 of its height wide with a point beside
-    // it, as two serif 1s touching are ("1.3%" for 11.3 %). Each digit read has its glyph.
+    // glyph; ".1" as wide as a 1 with its point beside it): a glyph read as a 1 that is two
+    // stems tells ("1.3%" for 11.3 %, two serif 1s touching). Each digit read has its glyph.
     std::string digits;
     for (const char c : line.text) {
       if (c >= '0' && c <= '9') digits += c;
@@ -1035,7 +1039,7 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
     l_int32 height = 0;
     for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
     for (std::size_t k = 0; k < glyphs; ++k) {
-      if (digits[k] == '1' && ink->glyphs[k].w >= 0.9 * height) return true;
+      if (digits[k] == '1' && stems_of_ones(ink->glyphs[k], *ink) >= 2) return true;
     }
     return false;
   }

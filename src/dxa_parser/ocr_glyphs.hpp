@@ -166,8 +166,8 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
 // a glyph as wide as the glyphs are tall counting as two touching, as no single digit of any
 // face is that wide: "54%" whose "15" is one glyph, beside its 4 (15.4 %). "22%" whose one
 // glyph is "2.2" holds no more. A text with a point, each of its digits a glyph, holds more
-// where a glyph read as a 1 is 0.9 of the digits' height wide ("1.3%" for 11.3 %, two serif
-// 1s touching); its other glyphs may be as wide as tall with the point merged into them.
+// where a glyph read as a 1 is two 1s' stems ("1.3%" for 11.3 %, two serif 1s touching); its
+// glyphs may be as wide as tall with the point merged into them.
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
 
 // Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer

@@ -567,6 +567,32 @@ TEST(ocr_lines, a_trend_change_the_densities_beside_it_do_not_show_is_in_doubt) 
   }
 }
 
+TEST(ocr_lines, a_trend_change_is_shown_by_its_densities_within_a_tenth) {
+  // Oldest first: on the newest row 0.635 against 0.672 is -5.51 %, against the baseline's
+  // 0.650 -2.31 %.
+  struct case_t {
+    std::size_t cell;  // 12 under the previous-exam header, 13 under the baseline's
+    const char* read;
+    bool shown;
+  };
+  for (const case_t& c : {case_t{12, "-5.5", true}, case_t{12, "-5.5%", true},
+                          case_t{12, "-5.8", false}, case_t{12, "5.5", false},
+                          // a number of no decimal is none of this rule's
+                          case_t{12, "-55", false}, case_t{13, "-2.3", true},
+                          case_t{13, "-2.8", false}}) {
+    std::vector<ocr_line> lines = {
+        cell_at("Scan Date", 100, 0, 40), cell_at("BMD (g/cm2)", 180, 0, 40),
+        cell_at("Change vs Previous (%)", 260, 0, 40),
+        cell_at("Change vs Baseline (%)", 340, 0, 40), cell_at("2/21/2021", 100, 1, 40),
+        cell_at("0.650", 180, 1, 40), cell_at("8/28/2023", 100, 2, 40),
+        cell_at("0.672", 180, 2, 40), cell_at("3.4", 260, 2, 40), cell_at("3.4", 340, 2, 40),
+        cell_at("11/24/2025", 100, 3, 40), cell_at("0.635", 180, 3, 40),
+        cell_at("?", 260, 3, 40), cell_at("?", 340, 3, 40)};
+    lines[c.cell].text = c.read;
+    EXPECT_EQ(densities_show_change(lines, c.cell, c.read), c.shown) << c.cell << " " << c.read;
+  }
+}
+
 TEST(ocr_lines, a_trend_rows_changes_at_odds_with_each_other_are_in_doubt) {
   // The middle row's changes, then the newest row's, as read; the baseline 1.010, then 1.000
   // (-1.0 % both ways) and 0.970 (-3.0 % against it, -4.0 % against the baseline).
