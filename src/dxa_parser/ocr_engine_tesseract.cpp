@@ -758,6 +758,7 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "percentage below an unreadable one");
       }
     }
+    give_up_dual_cells_their_column_denies(lines);
     read_dual_rows_by_their_column(lines);
     if (options_.check_glyphs) give_up_one_ink_read_two_ways(page.native.get(), lines);
     repair_neck_labels(lines);
@@ -770,6 +771,37 @@ class tesseract_engine final : public ocr_engine {
  private:
   static ocr_point centre_of(const ocr_line& line) {
     return {(line.box[0].x + line.box[2].x) / 2, (line.box[0].y + line.box[2].y) / 2};
+  }
+
+  // A two-sided table's score whose value its column's other rows deny, where they allow the
+  // value with a serif partner of one of its digits ("+0.5" for +0.3 beside a right side of
+  // +0.1 and a mean of +0.2): the digit is misread, though no reading doubted it (a plus-signed
+  // cell has no second reading, and a small face's 3s touching their neighbours leave the
+  // page no 3 to measure a 5 against). All are told before any is left unreadable.
+  void give_up_dual_cells_their_column_denies(std::vector<ocr_line>& lines) {
+    std::vector<std::size_t> denied;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string text(trim(lines[i].text));
+      bool percent = false;
+      // (Scores only: a density's mean and difference are worked out from the sides'
+      // unrounded values, and stand up to three units off the shown ones.)
+      if (number_decimals(text, &percent) != 1 || percent) continue;
+      const std::vector<std::string> values = dual_row_values(lines, i);
+      const double read = std::strtod(text.c_str(), nullptr);
+      if (values.empty() || std::any_of(values.begin(), values.end(), [&](const auto& v) {
+            return std::abs(std::strtod(v.c_str(), nullptr) - read) < 1e-6;
+          })) {
+        continue;
+      }
+      if (std::any_of(values.begin(), values.end(), [&](const auto& v) {
+            return serif_partners_apart(digits_of(v), digits_of(text));
+          })) {
+        denied.push_back(i);
+      }
+    }
+    for (std::size_t i : denied) {
+      give_up(lines[i], "a two-sided table's score its column denies, a serif partner allowed");
+    }
   }
 
   // A two-sided table's cell left unreadable ("-0.6" read "0.6" and "40.6", its minus merged

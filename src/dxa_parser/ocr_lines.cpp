@@ -540,12 +540,15 @@ std::vector<misshapen_number> find_misshapen_numbers(const std::vector<ocr_line>
                          [&](std::size_t p) { return digit_count(p) == pointed_digits; }) &&
              digit_count(k) == pointed_digits;
     };
+    // (One neighbour is enough under a plus sign, which no table shows without a point:
+    // "+4" for -0.4, its minus merged into the 0 and read as a plus, which the value rules
+    // would read as 4.0.)
     const bool digit_lost =
         !c.percent && c.decimals == 0 && !m.column.empty() &&
         std::all_of(m.column.begin(), m.column.end(),
                     [&](std::size_t k) { return digit_count(k) > digit_count(i); }) &&
-        (m.column.size() >= 2 || (!pointless.empty() &&
-                                  std::all_of(pointless.begin(), pointless.end(), lost_point)));
+        (m.column.size() >= 2 || lines[i].text.starts_with('+') ||
+         (!pointless.empty() && std::all_of(pointless.begin(), pointless.end(), lost_point)));
     if (point_misplaced || point_lost_from_percent || m.point_lost || digit_lost) {
       out.push_back(std::move(m));
     }

@@ -64,7 +64,8 @@ int number_decimals(const std::string& text, bool* percent);
 // (`point_lost`), of a milder kind: the value rules put a field's point back ("-15"), but the
 // text itself may be a row's label (a trend row's change value is matched as text), so it is
 // worth a re-read; it is never left unreadable for it. A text with no point and fewer digits
-// than every neighbour (two or more, all with a point: "-1" for "-1.1") is one as well.
+// than every neighbour (two or more, all with a point: "-1" for "-1.1"; one will do under a
+// plus sign, "+4" for -0.4) is one as well.
 struct misshapen_number {
   std::size_t line = 0;
   int decimals = 0;                 // what the column's other cells have

@@ -709,6 +709,13 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"monospaced_score_header_letter_read_twice", "1/3", "Z-Score", 0.9, true},
       {"monospaced_score_header_letter_read_twice", "1/3", "T-Score", -0.3, true},
       {"plus_score_one_read_as_a_bracket", "Neck Left", "Z-Score", 0.1, false},
+      {"score_plus_read_for_a_minus_zero_its_point_lost", "Radius 33%", "Z-Score", -0.4,
+       false},
+      {"score_plus_read_for_a_minus_zero_its_point_lost", "Radius 33%", "T-Score", -1.0, true},
+      {"dual_score_three_read_as_five_its_column_denying_it", "Neck Left", "Z-Score", 0.3,
+       false},
+      {"dual_score_three_read_as_five_its_column_denying_it", "Neck Right", "Z-Score", 0.1,
+       true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
