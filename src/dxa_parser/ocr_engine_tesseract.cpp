@@ -429,6 +429,22 @@ class tesseract_engine final : public ocr_engine {
     if (options_.check_glyphs) {
       std::copy_if(words.begin(), words.end(), std::back_inserter(date_words),
                    [](const ocr_word& w) { return date_word().search(w.text); });
+      // A date the page pass read as two words ("08", "/22/'2020") is one once its line is
+      // mended: it is checked and read again as one.
+      for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+        const ocr_word& a = words[k];
+        const ocr_word& b = words[k + 1];
+        const double h = std::max(a.bottom - a.top, b.bottom - b.top);
+        if (date_word().search(a.text) || date_word().search(b.text) || b.left < a.right ||
+            b.left - a.right > h || std::min(a.bottom, b.bottom) - std::max(a.top, b.top) < h / 2) {
+          continue;
+        }
+        const std::string joined = repair_dates(a.text + " " + b.text);
+        if (!date_word().search(joined)) continue;
+        ocr_word w{std::min(a.left, b.left), std::min(a.top, b.top), b.right,
+                   std::max(a.bottom, b.bottom), joined, std::min(a.confidence, b.confidence)};
+        date_words.push_back(w);
+      }
     }
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
     // The forearm label "1/3" read short ("18", "13") is known by its place before the number

@@ -716,6 +716,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        false},
       {"dual_score_three_read_as_five_its_column_denying_it", "Neck Right", "Z-Score", 0.1,
        true},
+      {"scan_date_read_in_two_words_three_as_eight", "1/3", "ScanDate", "2020-03-22", false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
