@@ -1139,8 +1139,32 @@ struct threes_and_fives {
   std::vector<glyph_mask> threes;
 };
 
+// The glyph of a line's `k`th character counted from either end over glyphs too narrow to be
+// two, where its glyphs touch ("07-05-2025", a dash merged into each 0, has 7 blobs for 8
+// characters, and no size of the page's tells its 5 stands alone).
+std::optional<blob> narrow_end_glyph(const number_ink& ink, const std::string& chars,
+                                     std::size_t k) {
+  const std::size_t n = chars.size(), blobs = ink.glyphs.size();
+  if (blobs >= n) return std::nullopt;
+  const auto narrow = [&](std::size_t g) {
+    const blob& b = ink.glyphs[g];
+    return b.w * 5 <= b.h * 4 && b.h >= 0.8 * ink.gh;
+  };
+  std::size_t from_left = 0, from_right = 0;
+  while (from_left < blobs && narrow(from_left)) ++from_left;
+  if (from_left == blobs) return std::nullopt;
+  while (from_left + from_right < blobs && narrow(blobs - 1 - from_right)) ++from_right;
+  if (k < from_left) {
+    if (k == 0 && flat_left_run(ink.glyphs[0], ink.glyph_top, ink.gh) >= 2) return std::nullopt;
+    return ink.glyphs[k];
+  }
+  if (k + from_right >= n) return ink.glyphs[k - (n - blobs)];
+  return std::nullopt;
+}
+
 threes_and_fives page_threes_and_fives(PIX* gray, const std::vector<ocr_line>& lines,
-                                       const std::vector<glyph_mask>& page_glyphs) {
+                                       const std::vector<glyph_mask>& page_glyphs,
+                                       bool narrow_ends = false) {
   threes_and_fives out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].text.size() > 12) continue;
@@ -1152,7 +1176,18 @@ threes_and_fives page_threes_and_fives(PIX* gray, const std::vector<ocr_line>& l
       if (chars[k] != '3' && chars[k] != '5') continue;
       const auto glyph =
           own_glyph(*ink, chars, k, chars[k] + date_misread_partners(chars[k]), page_glyphs);
-      if (!glyph) continue;
+      if (!glyph) {
+        // (Where no size tells a glyph stands alone, a 5 counted from an end that shows the
+        // stem still vouches for the page's 5s; nothing else does: a 3 so counted may be a
+        // 5 misread, and a stemless 5 may be a 3.)
+        const auto counted = narrow_ends && chars[k] == '5'
+                                 ? narrow_end_glyph(*ink, chars, k)
+                                 : std::nullopt;
+        if (counted && shows_a_fives_stem(*counted)) {
+          out.fives.push_back({i, mask_of(*counted, '5', i), true});
+        }
+        continue;
+      }
       if (chars[k] == '3') out.threes.push_back(mask_of(*glyph, '3', i));
       if (chars[k] == '5') {
         out.fives.push_back({i, mask_of(*glyph, '5', i), shows_a_fives_stem(*glyph)});
@@ -1164,11 +1199,13 @@ threes_and_fives page_threes_and_fives(PIX* gray, const std::vector<ocr_line>& l
 
 // Whether a glyph without a 5's stem (in line `source`) is clearly none of the page's 5s
 // that show one, in two other lines or more at its size: 0.4 or more from them, or nearer the
-// page's 3s (within 0.2 in two other lines) than any of them, by 0.15.
+// page's 3s (within 0.2 in two other lines) than any of them, by 0.15. `one_shape`: 0.35 is
+// enough where two lines' stemmed 5s are one shape (within 0.2 of each other).
 bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
-                            const threes_and_fives& page) {
-  constexpr double unlike = 0.4;  // (a small face's 5s differ by 0.3 between sub-pixel places)
+                            const threes_and_fives& page, bool one_shape = false) {
+  double unlike = 0.4;  // (a small face's 5s differ by 0.3 between sub-pixel places)
   std::vector<std::size_t> shown;  // the other lines whose stemmed 5s are of its size
+  std::vector<const page_five*> sized;
   double nearest = 1;
   for (const page_five& o : page.fives) {
     if (!o.stem || o.line == source || std::abs(o.mask.width - glyph.width) > 1 ||
@@ -1177,6 +1214,17 @@ bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
     }
     if (std::find(shown.begin(), shown.end(), o.line) == shown.end()) shown.push_back(o.line);
     nearest = std::min(nearest, mask_distance(glyph, o.mask));
+    sized.push_back(&o);
+  }
+  // (The page's 5s as alike as that show how far its sub-pixel places part them: a flat
+  // topped serif 3 read as a 5 by every reading is 0.38 from them, "-0.5" for -0.3.)
+  for (std::size_t a = 0; one_shape && a < sized.size(); ++a) {
+    for (std::size_t b = a + 1; b < sized.size(); ++b) {
+      if (sized[a]->line != sized[b]->line &&
+          mask_distance(sized[a]->mask, sized[b]->mask) <= close_glyph) {
+        unlike = 0.35;
+      }
+    }
   }
   // (Or nearer the page's 3s, as close as two lines' 3s are, than any 5 with a stem: a flat
   // topped serif 3 that every reading took for a 5, as like a stemmed 5 as a small face's
@@ -1204,14 +1252,14 @@ bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
 std::vector<std::size_t> fives_without_the_pages_stem(PIX* gray, const std::vector<ocr_line>& lines,
                                                       const std::vector<std::size_t>& numbers,
                                                       const std::vector<glyph_mask>& page_glyphs) {
-  const threes_and_fives page = page_threes_and_fives(gray, lines, page_glyphs);
+  const threes_and_fives page = page_threes_and_fives(gray, lines, page_glyphs, true);
   std::vector<std::size_t> out;
   for (const page_five& f : page.fives) {
     if (f.stem || (!out.empty() && out.back() == f.line) ||
         std::find(numbers.begin(), numbers.end(), f.line) == numbers.end()) {
       continue;
     }
-    if (unlike_the_pages_fives(f.mask, f.line, page)) out.push_back(f.line);
+    if (unlike_the_pages_fives(f.mask, f.line, page, true)) out.push_back(f.line);
   }
   return out;
 }

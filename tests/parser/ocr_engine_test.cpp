@@ -492,7 +492,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "33%", once). And a monospaced face's header "T - Score" read as three lines "TT", "-" and
 // "Score’", so that the bare "Score" stood for the Z-scores' header and the forearm's
 // Z-score was its T-score (-0.3 for 0.9, once). And a Z-score "+0.1" read "+0.]" (0.0; none
-// now).
+// now). And a serif Z-score "-0.3" read "-0.5" by every reading, as the birth date's 3 was;
+// the page's only 5s that show a stem stand in the exam date and a density whose glyphs touch
+// (none now).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -672,6 +674,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"density_first_digits_read_as_letters", "L1-L4", "BMD", 1.074, false},
       {"scan_date_three_as_five_against_the_age", "Neck Left", "ScanDate", "2023-01-19", false},
       {"birth_date_three_as_five_beside_the_age", "Radius 33%", "ScanDate", "2025-07-05", true},
+      {"birth_date_three_as_five_beside_the_age", "Radius 33%", "Z-Score", -0.3, false},
       {"header_date_read_larger_with_a_point_for_a_slash", "Total", "ScanDate", "2026-04-13",
        true},
       {"one_third_its_one_lost_before_the_slash", "1/3", "BMD", 0.611, true},
