@@ -707,6 +707,10 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a risk's % lost, put back as the page's other risks show it",
                       lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
         lines[i].text = sign;
+      } else if (whole_risk_with_no_pointed_one(lines, i)) {
+        give_up(lines[i], "a whole risk of two digits, no risk of the page with a decimal");
+      } else if (risk_not_a_number(lines, i)) {
+        give_up(lines[i], "a risk that is no number");
       }
       if (is_impossible_density(lines[i].text)) {
         // A slashed 0 read as an 8 or a 6 where it leads a density: where the page's own 0s

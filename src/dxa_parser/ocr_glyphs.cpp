@@ -1036,8 +1036,6 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
       if (c >= '0' && c <= '9') digits += c;
     }
     if (glyphs != digits.size()) return false;
-    l_int32 height = 0;
-    for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
     for (std::size_t k = 0; k < glyphs; ++k) {
       if (digits[k] == '1' && stems_of_ones(ink->glyphs[k], *ink) >= 2) return true;
     }

@@ -1375,6 +1375,28 @@ std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t 
   return m->groups[1].value_or("") + "." + m->groups[2].value_or("") + "%";
 }
 
+bool whole_risk_with_no_pointed_one(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex whole(R"(^[0-9]{2}\s?%$)");
+  if (!whole.search(trim(lines[i].text)) || !after_a_fracture(lines, i)) return false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    bool percent = false;
+    if (k != i && number_decimals(std::string(trim(lines[k].text)), &percent) == 1 && percent &&
+        in_risk_row(lines, k)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool risk_not_a_number(const std::vector<ocr_line>& lines, std::size_t i) {
+  std::string text(trim(lines[i].text));
+  // (A space before the sign is a risk's as well: "7.4 %".)
+  if (const auto at = text.find(" %"); at != std::string::npos) text.erase(at, 1);
+  bool percent = false;
+  return text.find('%') != std::string::npos && text != "?" &&
+         number_decimals(text, &percent) < 0 && after_a_fracture(lines, i);
+}
+
 std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex risk(R"(^[0-9]{1,2}\.[0-9]$)");
   const std::string text(trim(lines[i].text));

@@ -217,6 +217,15 @@ bool is_impossible_density(const std::string& text);
 // (The ink must show those digits, no more: the engine checks that.)
 std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i`, right of a fracture's label, is a whole risk of two digits ("93%") where
+// no risk of the page shows a decimal: both makers show risks with one, so its point was lost
+// (9.3 %) and nothing tells where.
+bool whole_risk_with_no_pointed_one(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Whether line `i`, right of a fracture's label, is a percentage that is no number ("TA%" for
+// 7.4 %): left so, the risk lookup would take the next risk (the hip's for the major one).
+bool risk_not_a_number(const std::vector<ocr_line>& lines, std::size_t i);
+
 // A fracture risk that lost its "%" ("19.1" beside "Major Osteoporotic Fracture"), with the
 // sign put back ("19.1%") where the page's other risks all show one: a risk table writes every
 // risk so, and a risk read as a bare number is passed over for the next percentage below it,

@@ -709,6 +709,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_one_and_point_merged_read_as_l", "Total", "Z-Score", 1.5, true},
       {"trend_change_one_lost_by_the_whitelisted_readings", "GLOBAL", "RegionChanges",
        {{"trend: l1-l4", -4.1}}, true},
+      {"risks_all_whole_their_points_merged", "Neck Right", "FRAXScore", nullptr, true},
+      {"risk_read_as_letters_above_the_hip_risk", "Neck", "FRAXScore", nullptr, true},
       {"monospaced_score_header_letter_read_twice", "1/3", "Z-Score", 0.9, true},
       {"monospaced_score_header_letter_read_twice", "1/3", "T-Score", -0.3, true},
       {"plus_score_one_read_as_a_bracket", "Neck Left", "Z-Score", 0.1, false},

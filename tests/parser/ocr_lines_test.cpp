@@ -1089,6 +1089,35 @@ TEST(ocr_lines, a_lumbar_label_after_a_number_in_its_row_is_no_row_label) {
   }
 }
 
+TEST(ocr_lines, a_risk_no_reading_can_give_its_value_is_told) {
+  struct case_t {
+    const char* major;
+    const char* hip;
+    bool whole;  // the major risk a whole two digits with no pointed risk beside it
+    bool no_number;
+  };
+  for (const case_t& c : {case_t{"93%", "16%", true, false}, case_t{"93%", "?", true, false},
+                          case_t{"93 %", "16%", true, false},
+                          // a risk beside shows the decimal: the point goes back there instead
+                          case_t{"93%", "1.6%", false, false},
+                          // one digit, or a decimal: no point lost
+                          case_t{"9%", "16%", false, false}, case_t{"9.3%", "16%", false, false},
+                          // letters for digits, which no reading makes a number of
+                          case_t{"TA%", "1.3%", false, true}, case_t{"?", "1.3%", false, false},
+                          case_t{"7.4 %", "1.3%", false, false}}) {
+    const std::vector<ocr_line> page = {
+        cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at(c.major, 600, 0),
+        cell_at("Hip Fracture", 10, 1, 80), cell_at(c.hip, 600, 1)};
+    EXPECT_EQ(whole_risk_with_no_pointed_one(page, 1), c.whole) << c.major << " " << c.hip;
+    EXPECT_EQ(risk_not_a_number(page, 1), c.no_number) << c.major << " " << c.hip;
+  }
+  // A percentage right of no fracture's label is none of these rules'.
+  const std::vector<ocr_line> other = {cell_at("Young-Adult", 10, 0, 80), cell_at("93%", 600, 0),
+                                       cell_at("Ratio", 10, 1, 80), cell_at("TA%", 600, 1)};
+  EXPECT_FALSE(whole_risk_with_no_pointed_one(other, 1));
+  EXPECT_FALSE(risk_not_a_number(other, 3));
+}
+
 TEST(ocr_lines, an_impossible_risk_gets_its_point_back_where_the_other_risks_show_it) {
   struct case_t {
     const char* other_risk;  // the hip fracture risk below
