@@ -1390,11 +1390,13 @@ bool whole_risk_with_no_pointed_one(const std::vector<ocr_line>& lines, std::siz
 
 bool risk_not_a_number(const std::vector<ocr_line>& lines, std::size_t i) {
   std::string text(trim(lines[i].text));
-  // (A space before the sign is a risk's as well: "7.4 %".)
+  // (A space before the sign is a risk's as well: "7.4 %"; a mark after it is no part of the
+  // number, which the risk lookup reads up to the sign: "23.4%o".)
   if (const auto at = text.find(" %"); at != std::string::npos) text.erase(at, 1);
+  const auto sign = text.find('%');
   bool percent = false;
-  return text.find('%') != std::string::npos && text != "?" &&
-         number_decimals(text, &percent) < 0 && after_a_fracture(lines, i);
+  return sign != std::string::npos && number_decimals(text.substr(0, sign + 1), &percent) < 0 &&
+         after_a_fracture(lines, i);
 }
 
 std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_t i) {

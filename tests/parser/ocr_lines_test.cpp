@@ -1104,7 +1104,9 @@ TEST(ocr_lines, a_risk_no_reading_can_give_its_value_is_told) {
                           case_t{"9%", "16%", false, false}, case_t{"9.3%", "16%", false, false},
                           // letters for digits, which no reading makes a number of
                           case_t{"TA%", "1.3%", false, true}, case_t{"?", "1.3%", false, false},
-                          case_t{"7.4 %", "1.3%", false, false}}) {
+                          case_t{"7.4 %", "1.3%", false, false},
+                          // a mark after the sign is none of the number's
+                          case_t{"23.4%o", "7.0%", false, false}}) {
     const std::vector<ocr_line> page = {
         cell_at("Major Osteoporotic Fracture", 10, 0, 150), cell_at(c.major, 600, 0),
         cell_at("Hip Fracture", 10, 1, 80), cell_at(c.hip, 600, 1)};
