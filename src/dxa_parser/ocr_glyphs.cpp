@@ -1031,13 +1031,10 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
     // A point read may touch a digit and make it as wide as tall ("3.0%", its ".0" one
     // glyph; ".1" as wide as a 1 with its point beside it): a glyph read as a 1 that is two
     // stems tells ("1.3%" for 11.3 %, two serif 1s touching). Each digit read has its glyph.
-    std::string digits;
-    for (const char c : line.text) {
-      if (c >= '0' && c <= '9') digits += c;
-    }
-    if (glyphs != digits.size()) return false;
+    const std::string chars = glyph_chars_of(line.text);
+    if (chars.size() != ink->glyphs.size()) return false;
     for (std::size_t k = 0; k < glyphs; ++k) {
-      if (digits[k] == '1' && stems_of_ones(ink->glyphs[k], *ink) >= 2) return true;
+      if (chars[k] == '1' && stems_of_ones(ink->glyphs[k], *ink) >= 2) return true;
     }
     return false;
   }
