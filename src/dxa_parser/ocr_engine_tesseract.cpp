@@ -780,6 +780,7 @@ class tesseract_engine final : public ocr_engine {
     }
     give_up_dual_cells_their_column_denies(lines);
     read_dual_rows_by_their_column(lines);
+    densities_by_bmc_over_area(lines);
     if (options_.check_glyphs) give_up_one_ink_read_two_ways(page.native.get(), lines);
     repair_neck_labels(lines);
     drop_lone_vertebra_guesses(lines);
@@ -821,6 +822,35 @@ class tesseract_engine final : public ocr_engine {
     }
     for (std::size_t i : denied) {
       give_up(lines[i], "a two-sided table's score its column denies, a serif partner allowed");
+    }
+  }
+
+  // A density is its row's BMC over its area, where the table shows both. One the two deny,
+  // where they allow it with a serif partner of one of its digits ("0.745" for 0.743, beside
+  // 46.84 g over 63.04 cm²), is that partner: no reading doubted it, a small serif face's 3
+  // read as a 5. One left unreadable is the one of its readings (or their partners) the two
+  // allow, where they allow one alone. One they deny with no partner allowed stays as read:
+  // the area or the BMC, read once, may be the misread one.
+  void densities_by_bmc_over_area(std::vector<ocr_line>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string text(trim(lines[i].text));
+      bool percent = false;
+      const bool unreadable = text == unreadable_text;
+      if (!unreadable && (number_decimals(text, &percent) != 3 || percent)) continue;
+      std::vector<std::string> readings;
+      if (unreadable) {
+        for (const std::string& r : readings_of_cell(lines, i)) {
+          readings.push_back(number_look_alikes(std::string(trim(r))));
+        }
+      } else {
+        readings.push_back(text);
+      }
+      const std::string shown = density_by_bmc_over_area(lines, i, readings);
+      if (shown.empty() || shown == text) continue;
+      note_decision(("a density as its row's BMC over its area shows it: '" + shown + "'").c_str(),
+                    text, lines[i].box[0].x, lines[i].box[0].y);
+      lines[i].text = shown;
+      lines[i].confidence = std::max(lines[i].confidence, 0.1);
     }
   }
 
@@ -1006,15 +1036,24 @@ class tesseract_engine final : public ocr_engine {
                     [](const ocr_line& l) { return body_part.search(l.text); })) {
       return;
     }
+    // A piece is a line of short words ("Ri I t R" for "Right Radius", one line of four).
     const auto piece = [](const std::string& text) {
-      const std::string t(trim(text));
       std::size_t ink = 0;
       bool letter = false;
-      for (unsigned char c : t) {
-        ink += std::isspace(c) == 0;
+      for (unsigned char c : text) {
+        ink = std::isspace(c) != 0 ? 0 : ink + 1;
         letter = letter || std::isalpha(c) != 0;
+        if (ink > 3) return false;
       }
-      return letter && ink <= 3;
+      return letter;
+    };
+    const auto words = [](const std::string& text) {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        n += std::isspace(static_cast<unsigned char>(text[i])) == 0 &&
+             (i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])) != 0);
+      }
+      return n;
     };
     const auto height = [](const ocr_line& l) { return std::max(1.0, l.box[2].y - l.box[0].y); };
     // Grows `into`'s box over the row's pieces' boxes.
@@ -1053,7 +1092,9 @@ class tesseract_engine final : public ocr_engine {
         }
         row.push_back(next);
       }
-      if (row.size() < 2) continue;
+      std::size_t pieces = 0;
+      for (std::size_t k : row) pieces += words(lines[k].text);
+      if (pieces < 2) continue;
       ocr_line whole = lines[row.front()];
       for (std::size_t k : row) used[k] = true;
       span(whole, row);
@@ -1412,9 +1453,10 @@ class tesseract_engine final : public ocr_engine {
         // Nor of a number in a column of them that the page pass barely saw: dropped, it would
         // leave its row to take the neighbouring row's value.
         // Nor of one the page pass read with a stray mark among its digits ("1:1" for -1.1,
-        // its sign lost too), or with nothing after its point ("1." for -1.1), which the value
-        // rules would make a number of.
-        static const dxa::regex mark_among_digits(R"([0-9][:;,'\x{00B7}][0-9]|[0-9][.,]%?$)");
+        // its sign lost too; "-4,.2", a mark before the point), or with nothing after its point
+        // ("1." for -1.1), which the value rules would make a number of.
+        static const dxa::regex mark_among_digits(
+            R"([0-9][:;,'\x{00B7}][.,]?[0-9]|[0-9][.,]%?$)");
         // Nor where an unsure second reading shows a point the page pass read as a digit
         // ("-1.3" for "123"): the page pass is in doubt too.
         const bool point_as_digit = r.found && is_number(r.text) && is_number(line.text) &&

@@ -338,7 +338,12 @@ ocr_line make_line(const chain& c) {
 
 std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
                                              const std::vector<ocr_rule>& rules) {
-  for (ocr_word& w : words) strip_leading_bars(w.text);
+  // (A word's text may come with spaces about it: " _" between "BMD" and "Young-Adult" was no
+  // bar then, and glued the two headers, so that the BMD header stood over the T-scores.)
+  for (ocr_word& w : words) {
+    w.text = trim(w.text);
+    strip_leading_bars(w.text);
+  }
   words = split_at_underscore_runs(std::move(words));
   words = join_percent_inside_word(std::move(words));
   std::erase_if(words, [](const ocr_word& w) {
@@ -917,6 +922,58 @@ bool header_says(const std::vector<ocr_line>& lines, std::size_t i, const regex&
   return false;
 }
 
+// Density cell `i`'s row's BMC and area cells (under a BMD header; "BMC (g)", "Area (cm²)"),
+// each one positive number under its header: none where the row shows no such pair.
+std::optional<std::pair<std::size_t, std::size_t>> bmc_and_area_of_row(
+    const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex density_header(R"((?i)\bBMD\b|^[(\[{]g\s?/)");
+  // ("Area tcm*)", "(cm?)": the area's units read with marks; "(g)" alone is the BMC's.)
+  static const regex area_header(R"((?i)\barea\b|^[(\[{]\s?cm\b)");
+  static const regex bmc_header(R"((?i)\bBMC\b|^[(\[{]g[)\]}]$)");
+  if (!header_says(lines, i, density_header) || header_says(lines, i, area_header) ||
+      header_says(lines, i, bmc_header)) {
+    return std::nullopt;
+  }
+  // The row's one number cell under the one header (and not the other's).
+  auto cell = [&](const regex& want, const regex& not_this) -> std::optional<std::size_t> {
+    std::optional<std::size_t> found;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (k == i || !same_row(lines[k], lines[i]) || !header_says(lines, k, want) ||
+          header_says(lines, k, not_this) || header_says(lines, k, density_header)) {
+        continue;
+      }
+      const std::string t(trim(lines[k].text));
+      bool pct = false;
+      if (number_decimals(t, &pct) < 1 || pct || t.front() == '-' || found) return std::nullopt;
+      found = k;
+    }
+    return found;
+  };
+  const auto bmc = cell(bmc_header, area_header);
+  const auto area = cell(area_header, bmc_header);
+  if (!bmc || !area) return std::nullopt;
+  return std::pair(*bmc, *area);
+}
+
+// The densities a BMC over an area allows, both as shown (rounded to their decimals).
+std::pair<double, double> density_range(const std::string& bmc, const std::string& area) {
+  bool percent = false;
+  const double b = std::strtod(bmc.c_str(), nullptr), a = std::strtod(area.c_str(), nullptr);
+  const double hb = 0.5 * std::pow(10.0, -number_decimals(bmc, &percent));
+  const double ha = 0.5 * std::pow(10.0, -number_decimals(area, &percent));
+  if (a - ha <= 0) return {0, 1e9};
+  return {(b - hb) / (a + ha), (b + hb) / (a - ha)};
+}
+
+// Whether a density text of three decimals lies in `range`, as rounded to them.
+bool density_in_range(const std::string& text, const std::pair<double, double>& range) {
+  bool percent = false;
+  if (number_decimals(text, &percent) != 3 || percent) return false;
+  const double d = std::strtod(text.c_str(), nullptr);
+  constexpr double half = 0.0005, slack = 1e-9;
+  return d + half >= range.first - slack && d - half <= range.second + slack;
+}
+
 }  // namespace
 
 bool under_one_header(const std::vector<ocr_line>& lines, std::size_t i,
@@ -1143,15 +1200,18 @@ bool changes_against_each_other(const std::vector<ocr_line>& lines, std::size_t 
   // (Only the end row is the baseline's: a row between whose changes are unreadable tells
   // nothing.)
   std::optional<double> before_baseline = 0.0;
-  if (before != (baseline_last ? rows.back() : rows.front())) {
+  const bool next_to_baseline = before == (baseline_last ? rows.back() : rows.front());
+  if (!next_to_baseline) {
     const auto bc = cell_in_row(before, baseline, previous);
     before_baseline = bc ? value(*bc) : std::nullopt;
   }
   if (!before_baseline) return false;
   // The change to the baseline is the previous row's, then this row's against it; each shown
-  // rounded to 0.1, the three agree within 0.25.
+  // rounded to 0.1, the three agree within 0.25. Next to the baseline's row the previous exam
+  // is the baseline: the two changes are one number, shown alike ("2.6" beside "2.5" is a
+  // misread one).
   const double worked_out = ((1 + *value(*b) / 100) / (1 + *before_baseline / 100) - 1) * 100;
-  return std::abs(worked_out - *value(*p)) > 0.25;
+  return std::abs(worked_out - *value(*p)) > (next_to_baseline ? 0.05 : 0.25);
 }
 
 std::string minus_four_by_its_densities(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -2237,6 +2297,45 @@ std::vector<bool> axis_ticks(const std::vector<ocr_line>& lines) {
     if (by_left.size() >= 4) flag_runs(by_left, &cell::cy);
   }
   return out;
+}
+
+std::string density_by_bmc_over_area(const std::vector<ocr_line>& lines, std::size_t i,
+                                     const std::vector<std::string>& readings) {
+  const auto row = bmc_and_area_of_row(lines, i);
+  if (!row) return "";
+  // The texts a serif partner of one digit makes of `text`, and `text` itself.
+  auto with_partners = [](const std::string& text) {
+    std::vector<std::string> out{text};
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      for (const std::string& other : serif_partners_at(text, at)) out.push_back(other);
+    }
+    return out;
+  };
+  std::vector<std::string> candidates;
+  for (const std::string& reading : readings) {
+    for (const std::string& c : with_partners(std::string(trim(reading)))) {
+      if (std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
+        candidates.push_back(c);
+      }
+    }
+  }
+  // The candidates the row allows as read, and those it allows with its BMC or area read
+  // with a partner digit too (a face that reads a density's 3 as a 5 reads the area's so).
+  const std::string bmc(trim(lines[row->first].text)), area(trim(lines[row->second].text));
+  const std::vector<std::string> bmcs = with_partners(bmc), areas = with_partners(area);
+  std::vector<std::string> as_read, any;
+  const auto read_range = density_range(bmc, area);
+  for (const std::string& c : candidates) {
+    if (density_in_range(c, read_range)) as_read.push_back(c);
+    bool allowed = false;
+    for (const std::string& b : bmcs) {
+      for (const std::string& a : areas) {
+        allowed = allowed || density_in_range(c, density_range(b, a));
+      }
+    }
+    if (allowed) any.push_back(c);
+  }
+  return as_read.size() == 1 && any.size() == 1 ? as_read.front() : "";
 }
 
 }  // namespace dxa

@@ -189,6 +189,14 @@ std::string lettered_change_by_its_densities(const std::vector<ocr_line>& lines,
 bool densities_show_change(const std::vector<ocr_line>& lines, std::size_t i,
                            const std::string& text);
 
+// The one density that density cell `i`'s row allows by its BMC over its area among the
+// `readings` and the texts a serif partner of one of their digits makes of them (3 and 5,
+// 5 and 9, 6 and 8): "0.743" of "0.745" beside 46.84 g over 63.04 cm². Empty where the row
+// shows no such pair, or allows none or more than one, or another with its BMC or area read
+// with a serif partner of one of its digits.
+std::string density_by_bmc_over_area(const std::vector<ocr_line>& lines, std::size_t i,
+                                     const std::vector<std::string>& readings);
+
 // Whether line `i` and the `others` sit under one header line: climbing each column cell by
 // cell up to its first text line reaches the same. (Two tables one above the other share
 // columns by position, not by header.)

@@ -218,11 +218,11 @@ std::string repair_table_word(const std::string& text) {
   }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
   // inside a longer heading or alone ("‘T-scare", "T-Secare"; "T - Xore", its S and c read
-  // as one).
+  // as one; "T Scure", its hyphen lost and its o read as a u).
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
   // its row's score is sought in the next column.
-  static const regex score_word(
-      R"((?<![\p{L}\p{N}])([TZ]\s?-\s?)(?:[Ss](?!core)[ceoa0]{2,3}re|Xore)(?![\p{L}\p{N}]))");
+  static const regex score_word(R"((?<![\p{L}\p{N}])([TZ](?:\s?-\s?|\s)))"
+                                R"((?:[Ss](?!core)[ceoau0]{2,3}re|Xore)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
     return replace_matches(text, score_word,
                            [](const regex_match& m) -> std::optional<std::string> {
@@ -239,6 +239,12 @@ std::string repair_table_word(const std::string& text) {
   if (const auto m = side.first(text)) {
     return m->groups[1].value_or("") + (m->groups[2] ? " Left" : " Diff") +
            m->groups[4].value_or("");
+  }
+  // "Tofal", "Tota1": a hip or forearm row's "Total" with its t read as an f or its l as a 1
+  // (with its side after it, or none). Unrepaired, the row goes unread.
+  static const regex total(R"(^T[o0][tf]a[lI1|i]((?: (?:Left|Right))?)$)");
+  if (const auto m = total.first(text); m && !text.starts_with("Total")) {
+    return "Total" + m->groups[1].value_or("");
   }
   // "Ll", "LI", "Li": the first lumbar vertebra. (A bare "12" may be a value: left alone.)
   static const regex l1(R"(^L[lIi|!]$)");
@@ -372,9 +378,10 @@ bool looks_like_lettered_number(const std::string& text) {
   // are no 1's look-alikes all).
   static const regex signed_letters_point(
       R"(^[-+~\x{2013}\x{2014}\x{2212}][A-Za-z]{1,2}[.,][A-Za-z0-9]{1,2}%?$)");
-  // And a 1 read as a letter before one digit, the point lost ("L0" for 1.0): the value rules
-  // would keep the digit. (Not a lumbar label, "L3", which has rules of its own.)
-  static const regex one_as_letter(R"(^(?!L[1-5]$)[LlI|][0-9]%?$)");
+  // And a 1 read as a letter before its digits, the point lost ("L0" for 1.0, "L047" for
+  // 1.047): the value rules would keep the digits. (Not a lumbar label, "L3", which has rules
+  // of its own.)
+  static const regex one_as_letter(R"(^(?!L[1-5]$)[LlI|][0-9]{1,4}%?$)");
   // And a letter for digits before a percentage's last digit ("B5%" for 13.5 %), or a
   // bracket after a number's digits ("-4)" for -4.1): the value rules would keep the digits.
   static const regex letter_percent(R"(^[A-Za-z][0-9]{1,3}%$)");

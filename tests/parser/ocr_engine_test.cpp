@@ -722,6 +722,21 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"dual_score_three_read_as_five_its_column_denying_it", "Neck Right", "Z-Score", 0.1,
        true},
       {"scan_date_read_in_two_words_three_as_eight", "1/3", "ScanDate", "2020-03-22", false},
+      {"density_header_glued_to_its_neighbour_by_a_spaced_underscore", "Neck Right", "BMD",
+       0.975, true},
+      {"density_header_glued_to_its_neighbour_by_a_spaced_underscore", "Total Right", "BMD",
+       0.866, true},
+      {"density_one_and_point_read_as_l", "L1-L4", "BMD", 1.047, false},
+      {"forearm_title_read_in_short_pieces", "1/3", "BMD", 0.538, true},
+      {"score_header_hyphen_lost_its_o_read_as_u", "Radius 33%", "T-Score", -1.5, true},
+      {"change_read_with_a_comma_before_its_point", "GLOBAL", "RegionChanges",
+       {{"lumbar spine: total", -4.2}}, true},
+      {"header_date_dotted_zero_read_as_six", "Neck", "ScanDate", "2022-10-04", false},
+      {"trend_changes_next_to_the_baseline_read_apart", "Total", "PreviousBMDChange", 2.5, false},
+      {"total_label_t_read_as_f", "Total", "BMD", 0.872, true},
+      {"density_three_as_five_told_by_bmc_over_area", "Total", "BMD", 0.743, true},
+      {"density_split_told_by_bmc_over_area_beside_an_area_misread", "1/3", "BMD", 0.523, true},
+      {"density_zero_disputed_told_by_bmc_over_area", "Total", "BMD", 0.741, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -1025,6 +1040,17 @@ TEST_F(ocr_engine_test, a_date_digit_misread_alike_is_told_by_the_pages_own_glyp
   }
   EXPECT_EQ(dates, 6) << "the fixture's dates";
   EXPECT_GE(right, 5) << "the page's own glyphs tell the table's dates";
+}
+
+// A density is told by its row's BMC over its area only where no serif partner of a digit
+// of the two allows another: the forearm's MID row reads its area 6.03 as "6.05" (PT Serif, a
+// 3 as a 5), and 2.68 g over it shows 0.443, which must not replace its right 0.445.
+TEST_F(ocr_engine_test, a_density_stays_beside_an_area_read_with_a_partner_digit) {
+  const auto lines =
+      read("density_split_told_by_bmc_over_area_beside_an_area_misread");
+  const ocr_line* density = line_at(lines, {"0.445", 312, 280}, 6);
+  ASSERT_NE(density, nullptr);
+  EXPECT_TRUE(density->text == "0.445" || density->text == "?") << density->text;
 }
 
 // Wide column gaps on a dark header strip, which the engine fills with "=" and "+": every

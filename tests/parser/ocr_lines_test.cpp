@@ -108,6 +108,11 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
       {"a bar and a gap mark between two headers part them and go",
        {word("T-score", 10, 40), word("|=", 50, 56), word("Age-Matched", 60, 110)}, {},
        {"T-score", "Age-Matched"}},
+      {"a word read with a space about it is trimmed: an underscore there is a bar",
+       {word("BMD", 10, 40), word(" _", 46, 52), word("Young-Adult", 58, 120),
+        word(" 0.812 ", 10, 40, 130)},
+       {},
+       {"BMD", "Young-Adult", "0.812"}},
       {"a bar glued to the front of a word goes",
        {word("\u00A7Age-Matched", 10, 70)}, {}, {"Age-Matched"}},
       {"a hash made of an empty header gap parts the headers and goes",
@@ -301,6 +306,46 @@ TEST(ocr_lines, cells_under_area_bmc_and_percent_headers_are_in_unused_columns) 
   const std::vector<ocr_line> stacked = {cell_at("AM", 100, 0), cell_at("T-score", 100, 1),
                                          cell_at("-1.2", 100, 2)};
   EXPECT_FALSE(in_unused_column(stacked, 2));
+}
+
+TEST(ocr_lines, a_density_is_told_by_its_rows_bmc_over_its_area) {
+  struct case_t {
+    const char* what;
+    const char* area;
+    const char* bmc;
+    std::vector<std::string> readings;
+    const char* want;
+  };
+  const std::vector<case_t> cases = {
+      {"a 3 read as a 5, no reading doubting it", "63.04", "46.84", {"0.745"}, "0.743"},
+      {"read right", "63.04", "46.84", {"0.743"}, "0.743"},
+      {"left unreadable, its readings split", "16.36", "12.97", {"0.795", "0.793"}, "0.793"},
+      {"every reading misread alike", "16.36", "12.97", {"0.795"}, "0.793"},
+      // the area's 3 read as a 5 (6.05 for 6.03) would make 0.443 of a right 0.445
+      {"the area may be the misread one", "6.05", "2.68", {"0.445"}, ""},
+      // a small forearm area allows either of two partners
+      {"the row allows two", "2.81", "1.51", {"0.538"}, ""},
+      {"no partner allowed: the area or BMC may be misread", "15.33", "9.98", {"0.615"}, ""},
+      {"no readings", "63.04", "46.84", {}, ""},
+  };
+  for (const case_t& c : cases) {
+    const std::vector<ocr_line> lines = {
+        cell_at("Region", 20, 0),      cell_at("Area (cm2)", 100, 0), cell_at("BMC (g)", 160, 0),
+        cell_at("BMD (g/cm2)", 220, 0), cell_at("T-score", 280, 0),   cell_at("Total", 20, 1),
+        cell_at(c.area, 100, 1),       cell_at(c.bmc, 160, 1),        cell_at("?", 220, 1),
+        cell_at("-1.2", 280, 1)};
+    EXPECT_EQ(density_by_bmc_over_area(lines, 8, c.readings), c.want) << c.what;
+  }
+  // Two header rows, the units below the names; and a table with no BMC beside its densities.
+  const std::vector<ocr_line> two_rows = {
+      cell_at("Area", 100, 0),   cell_at("BMC", 160, 0),   cell_at("BMD", 220, 0),
+      cell_at("(cm?)", 100, 1),  cell_at("(g)", 160, 1),   cell_at("(g/cm?)", 220, 1),
+      cell_at("63.04", 100, 2),  cell_at("46.84", 160, 2), cell_at("0.745", 220, 2)};
+  EXPECT_EQ(density_by_bmc_over_area(two_rows, 8, {"0.745"}), "0.743");
+  const std::vector<ocr_line> no_bmc = {
+      cell_at("Region", 20, 0), cell_at("BMD (g/cm2)", 100, 0), cell_at("T-Score", 160, 0),
+      cell_at("Neck", 20, 1),   cell_at("0.745", 100, 1),       cell_at("-1.2", 160, 1)};
+  EXPECT_EQ(density_by_bmc_over_area(no_bmc, 4, {"0.745"}), "");
 }
 
 TEST(ocr_lines, a_score_whose_sign_its_rows_percentage_contradicts_is_found) {
@@ -605,8 +650,10 @@ TEST(ocr_lines, a_trend_rows_changes_at_odds_with_each_other_are_in_doubt) {
       {{"-1.0", "-1.0"}, {"-3.0%", "-3.9%"}, {false, false, false, false}},  // rounding
       {{"-1.0", "-1.0"}, {"-3.9", "-4.0"}, {false, false, true, true}},
       {{"-1.0", "-1.0"}, {"-3.0", "-4.9"}, {false, false, true, true}},
-      // the middle row's two differ: it is next to the baseline, both against the same exam
+      // the middle row's two differ: it is next to the baseline, both against the same exam,
+      // and one number shown twice (a tenth apart is no rounding there)
       {{"-1.0", "-1.6"}, {"-3.0", "-4.0"}, {true, true, true, true}},
+      {{"-1.0", "-1.1"}, {"-3.0", "-4.0"}, {true, true, false, false}},
       // the middle row's changes unreadable: the newest row's are told by nothing
       {{"?", "?"}, {"-0.3", "-4.0"}, {false, false, false, false}},
       // a value past 8 % is never checked; a misread one of no decimal neither

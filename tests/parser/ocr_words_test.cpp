@@ -129,6 +129,15 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"T-Secare", "T-Score"},
       {"ZSoore", "Z-Score"},
       {"ZScore", "ZScore"},
+      // its hyphen lost too, and its o read as a u
+      {"T Scure", "T Score"},
+      {"Age-Matched Z Scare", "Age-Matched Z Score"},
+      {"AT Scure", "AT Scure"},
+      // a row's "Total", its t read as an f or its l as a 1 (its side after it kept)
+      {"Tofal", "Total"},
+      {"Tota1 Left", "Total Left"},
+      {"T0tal", "Total"},
+      {"Tofal Diff.", "Tofal Diff."},
       // a hip row's side or difference, its f read as a t
       {"Neck Lett", "Neck Left"},
       {"Total Ditf.", "Total Diff."},
@@ -254,7 +263,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
 TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
   for (const char* text :
        {"2A", "-2A", "0.5a", "1O", "L.175", "-I.2", "O5", "-Q8", "A).1", ").5", "-T4", "-L.t", "L0",
-        "l6", "B5%", "-4)"}) {
+        "l6", "B5%", "-4)", "L047", "I13"}) {
     EXPECT_TRUE(looks_like_lettered_number(text)) << text;
   }
   for (const char* text :
