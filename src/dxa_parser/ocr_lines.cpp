@@ -955,10 +955,16 @@ std::optional<std::pair<std::size_t, std::size_t>> bmc_and_area_of_row(
   return std::pair(*bmc, *area);
 }
 
+// The value of a number text whose point may be read as a comma ("25,09").
+double value_of(std::string text) {
+  std::replace(text.begin(), text.end(), ',', '.');
+  return std::strtod(text.c_str(), nullptr);
+}
+
 // The densities a BMC over an area allows, both as shown (rounded to their decimals).
 std::pair<double, double> density_range(const std::string& bmc, const std::string& area) {
   bool percent = false;
-  const double b = std::strtod(bmc.c_str(), nullptr), a = std::strtod(area.c_str(), nullptr);
+  const double b = value_of(bmc), a = value_of(area);
   const double hb = 0.5 * std::pow(10.0, -number_decimals(bmc, &percent));
   const double ha = 0.5 * std::pow(10.0, -number_decimals(area, &percent));
   if (a - ha <= 0) return {0, 1e9};
@@ -969,7 +975,7 @@ std::pair<double, double> density_range(const std::string& bmc, const std::strin
 bool density_in_range(const std::string& text, const std::pair<double, double>& range) {
   bool percent = false;
   if (number_decimals(text, &percent) != 3 || percent) return false;
-  const double d = std::strtod(text.c_str(), nullptr);
+  const double d = value_of(text);
   constexpr double half = 0.0005, slack = 1e-9;
   return d + half >= range.first - slack && d - half <= range.second + slack;
 }

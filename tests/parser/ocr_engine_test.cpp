@@ -732,6 +732,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"change_read_with_a_comma_before_its_point", "GLOBAL", "RegionChanges",
        {{"lumbar spine: total", -4.2}}, true},
       {"header_date_dotted_zero_read_as_six", "Neck", "ScanDate", "2022-10-04", false},
+      {"trend_date_nine_only_nearer_the_zeros", "Neck", "PreviousScanDate", "2017-01-19", true},
       {"trend_changes_next_to_the_baseline_read_apart", "Total", "PreviousBMDChange", 2.5, false},
       {"total_label_t_read_as_f", "Total", "BMD", 0.872, true},
       {"density_three_as_five_told_by_bmc_over_area", "Total", "BMD", 0.743, true},

@@ -327,6 +327,8 @@ TEST(ocr_lines, a_density_is_told_by_its_rows_bmc_over_its_area) {
       {"the row allows two", "2.81", "1.51", {"0.538"}, ""},
       {"no partner allowed: the area or BMC may be misread", "15.33", "9.98", {"0.615"}, ""},
       {"no readings", "63.04", "46.84", {}, ""},
+      // 25.09 g, not 25: the point of a BMC read as a comma is its point
+      {"a BMC's point read as a comma", "35.94", "25,09", {"0.698"}, "0.698"},
   };
   for (const case_t& c : cases) {
     const std::vector<ocr_line> lines = {
