@@ -1463,9 +1463,13 @@ class tesseract_engine final : public ocr_engine {
                                     r.text.find('.') != std::string::npos &&
                                     line.text.find('.') == std::string::npos &&
                                     one_digit_more(digits_of(line.text), digits_of(r.text));
+        // (So is one of letters for digits that lost all after its point, "-L." for -1.1.)
         if (lettered || (line.confidence < 0.1 && is_number(line.text) &&
                          in_number_column(lines, job.line)) ||
-            (!is_number(line.text) && mark_among_digits.search(line.text)) || point_as_digit) {
+            (!is_number(line.text) && mark_among_digits.search(line.text)) ||
+            (looks_like_garbled_number(line.text) &&
+             (line.text.ends_with('.') || line.text.ends_with(','))) ||
+            point_as_digit) {
           disputed.push_back(job);
           disputed_of.push_back(k);
           continue;

@@ -738,6 +738,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"density_three_as_five_told_by_bmc_over_area", "Total", "BMD", 0.743, true},
       {"density_split_told_by_bmc_over_area_beside_an_area_misread", "1/3", "BMD", 0.523, true},
       {"density_zero_disputed_told_by_bmc_over_area", "Total", "BMD", 0.741, true},
+      {"score_in_letters_all_after_its_point_lost", "Neck Left", "Z-Score", -1.1, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
