@@ -799,15 +799,18 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     if (six_or_eight(g, own) != own) return '?';
     // A monospaced face's dotted 0 read as a 6, an 8 or a 9 ("16/04/2022" for 10/04/2022,
     // which reads as the 16th of April), the page's 0s nearly to a pixel in two lines: a 0
-    // where it is clearly unlike its own digit's glyphs, as a number's is; in doubt where it is
-    // the 0s to a pixel and its own digit's too (the page pass read other 0s so: they are the
-    // page's glyphs of that digit). (A glyph only nearer the 0s, a serif 9 beside no 9 of its
-    // size, is no 0 for that.)
+    // where it is clearly unlike its own digit's glyphs, as a number's is, or where it is the
+    // 0s to a pixel in twice as many lines as its own digit's (the page pass read other 0s so:
+    // they are the page's glyphs of that digit); else in doubt. (A glyph only nearer the 0s,
+    // a serif 9 beside no 9 of its size, is no 0 for that.)
     if (std::string_view("689").find(own) != std::string_view::npos) {
       const digit_likeness like = likeness_to_page(mask_of(g, '?', source), page_glyphs, source);
+      const int d = own - '0';
       if (like.nearest() == 0 && like.close_lines[0] >= 2 && like.best[0] <= 0.1) {
-        if (like.best[own - '0'] >= like.best[0] + 0.15) return '0';
-        if (like.best[0] <= exact_glyph) return '?';
+        if (like.best[d] >= like.best[0] + 0.15) return '0';
+        if (like.best[0] <= exact_glyph) {
+          return like.close_lines[0] >= 2 * like.close_lines[d] ? '0' : '?';
+        }
       }
     }
     // A shape the engine names two ways, each of the two partners shown elsewhere as another
