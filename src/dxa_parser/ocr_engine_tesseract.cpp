@@ -829,8 +829,9 @@ class tesseract_engine final : public ocr_engine {
   // where they allow it with a serif partner of one of its digits ("0.745" for 0.743, beside
   // 46.84 g over 63.04 cm²), is that partner: no reading doubted it, a small serif face's 3
   // read as a 5. One left unreadable is the one of its readings (or their partners) the two
-  // allow, where they allow one alone. One they deny with no partner allowed stays as read:
-  // the area or the BMC, read once, may be the misread one.
+  // allow, where they allow one alone. Neither where the area or BMC read with a partner
+  // digit would allow another (the face misreads them too). One they deny with no partner
+  // allowed stays as read: the area or the BMC, read once, may be the misread one.
   void densities_by_bmc_over_area(std::vector<ocr_line>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string text(trim(lines[i].text));
