@@ -255,6 +255,35 @@ bool is_number(const std::string& text) {
   return pattern.search(text);
 }
 
+// The one reading that is a whole number, of which every other reading is a part (its
+// characters in order, some lost), every character of it read by another reading too; none
+// where no reading or more than one is so.
+std::string whole_of_partial_readings(const std::vector<std::string>& readings) {
+  const auto part_of = [](const std::string& part, const std::string& whole) {
+    std::size_t at = 0;
+    for (char c : whole) at += at < part.size() && part[at] == c;
+    return at == part.size();
+  };
+  std::string found;
+  for (const std::string& whole : readings) {
+    if (!is_number(whole) || whole == found) continue;
+    bool all_parts = true;
+    std::string others;
+    for (const std::string& r : readings) {
+      if (r == whole) continue;
+      all_parts = all_parts && !r.empty() && part_of(r, whole);
+      others += r;
+    }
+    const bool each_read = std::all_of(whole.begin(), whole.end(), [&](char c) {
+      return others.find(c) != std::string::npos;
+    });
+    if (!all_parts || !each_read) continue;
+    if (!found.empty()) return "";
+    found = whole;
+  }
+  return found;
+}
+
 // A word as a line of its own: its box, its text, its confidence (0-1).
 ocr_line line_of(const ocr_word& w) {
   return ocr_line{{ocr_point{w.left, w.top}, ocr_point{w.right, w.top},
@@ -778,6 +807,25 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "percentage below an unreadable one");
       }
     }
+    // What every reading and repair left neither a clean number nor unreadable, in a column
+    // of numbers or right of one, is given up last: a density left so may yet be told by its
+    // row's BMC over its area.
+    // (Save a density's "0." read as one round letter, "O882": three digits after a 0 are a
+    // density's alone, as the value rules read them.)
+    static const dxa::regex round_zero_density(R"(^[OoQD]([0-9]{3})$)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!looks_like_damaged_number(lines[i].text) || in_unused_column(lines, i) ||
+          !(in_number_column(lines, i) || follows_a_number(lines, i))) {
+        continue;
+      }
+      if (const auto m = round_zero_density.first(std::string(trim(lines[i].text)))) {
+        note_decision("a density's 0 and point read as a round letter", lines[i].text,
+                      lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = "0." + m->groups[1].value_or("");
+      } else {
+        give_up(lines[i], "a damaged number in a number column");
+      }
+    }
     give_up_dual_cells_their_column_denies(lines);
     read_dual_rows_by_their_column(lines);
     densities_by_bmc_over_area(lines);
@@ -1159,6 +1207,11 @@ class tesseract_engine final : public ocr_engine {
                 digits.substr(whole) + found->groups[3].value_or("");
   }
 
+  static bool four_after_minus_made_up(const std::string& reading, const std::string& text) {
+    return starts_with_minus(reading) && digits_of(reading).starts_with('4') &&
+           !digits_of(text).starts_with('4');
+  }
+
   void reread_misshapen(const prepared_page& page, std::vector<ocr_line>& lines) {
     const std::vector<misshapen_number> cells = find_misshapen_numbers(lines);
     if (cells.empty()) return;
@@ -1187,6 +1240,9 @@ class tesseract_engine final : public ocr_engine {
         if (number_decimals(results[k].text, &percent) == m.decimals && percent == m.percent &&
             starts_with_minus(results[k].text) == starts_with_minus(lines[m.line].text) &&
             (!m.point_lost || digits_of(results[k].text) == digits_of(lines[m.line].text)) &&
+            // (Nor a 4 after the minus where the text has none: a minus joined to a 0 reads
+            // as one, "-4.1" for a "-1" whose "0." was lost, and no ink check follows.)
+            !four_after_minus_made_up(results[k].text, lines[m.line].text) &&
             // (A made-up digit is the last: the reading is the text without it. Another
             // reading, "-0.5" for "-0.35", is a 3 misread again.)
             (!m.digit_made_up ||
@@ -1820,6 +1876,22 @@ class tesseract_engine final : public ocr_engine {
         // densities beside it show.
         note_decision("a change two readings and the densities agree on", line.text,
                       line.box[0].x, line.box[0].y);
+        notes[disputed[d].line].confirmed = true;
+      } else if (const std::string whole = whole_of_partial_readings(
+                     {line.text, second.text, third[d].text, number_look_alikes(fourth[d].text)});
+                 !whole.empty() && options_.check_glyphs && [&] {
+                   if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
+                   ocr_line as_whole = line;
+                   as_whole.text = whole;
+                   return ink_confirms_number(page.native.get(), as_whole,
+                                              left_limit(lines, disputed[d].line, page.rules),
+                                              disputed[d].line, *glyphs);
+                 }()) {
+        // Each reading lost a part of one number that one reads whole ("27", "-2.", "-2." and
+        // "-2.7"), and the ink shows just it.
+        note_decision("the whole number the readings each read a part of", line.text,
+                      line.box[0].x, line.box[0].y);
+        line.text = whole;
         notes[disputed[d].line].confirmed = true;
       } else {
         give_up(line, "readings disagree");

@@ -2218,7 +2218,8 @@ std::vector<std::size_t> percents_below(const std::vector<ocr_line>& lines,
   const double cy = (box[0].y + box[2].y) / 2;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const ocr_line& n = lines[k];
-    if (!percentage.search(n.text)) continue;
+    // (A trend's change is no risk: its row holds it, whatever the row above it lost.)
+    if (!percentage.search(n.text) || header_says(lines, k, change_headers().change)) continue;
     const double nh = std::max(1.0, n.box[2].y - n.box[0].y);
     if (std::min(h, nh) < 0.7 * std::max(h, nh)) continue;
     const double dy = (n.box[0].y + n.box[2].y) / 2 - cy;

@@ -379,8 +379,9 @@ std::vector<std::size_t> doubtful_date_cells(
     const std::function<bool(std::size_t)>& unchecked = nullptr);
 
 // The percentages in the column of `box`, below it: of like height, sharing most of its
-// width, a few rows down. (A risk percentage left unreadable takes these with it, or the risk
-// lookup would take the next one: the hip fracture risk for the major one.)
+// width, a few rows down, none under a trend's change header. (A risk percentage left
+// unreadable takes these with it, or the risk lookup would take the next one: the hip
+// fracture risk for the major one.)
 std::vector<std::size_t> percents_below(const std::vector<ocr_line>& lines,
                                         const std::array<ocr_point, 4>& box);
 

@@ -360,6 +360,17 @@ bool holds_table_word(const std::string& text) {
   return words.search(text);
 }
 
+bool looks_like_damaged_number(const std::string& text) {
+  // (A trailing dash is a chart tick's, which the value rules drop; a word in it is a
+  // header with a speck before it, "7Z-Score".)
+  static const regex clean(R"(^[-+~]?[0-9]+(?:[.,][0-9]+)?%?-?$)");
+  static const regex damaged(R"(^(?=.*[0-9])(?!.*[A-Za-z]{3})[^\s/:]{2,8}$)");
+  static const regex date_parts(R"([0-9][.-][0-9]+[.-][0-9])");
+  static const regex lumbar(R"(^L[1-5](?:-L[1-5])?$)");
+  const std::string t(trim(text));
+  return damaged.search(t) && !clean.search(t) && !date_parts.search(t) && !lumbar.search(t);
+}
+
 bool looks_like_lettered_number(const std::string& text) {
   static const regex pattern(R"(^[-+~]?[0-9](?=.*[A-Za-z])[-+~.,%0-9A-Za-z]{1,5}$)");
   // And a serif 1 read as a letter before the point ("L.175"): the value rules would keep

@@ -37,6 +37,12 @@ int repair_density_headers(std::vector<ocr_line>& lines);
 // the value rules would make a number of its digits alone.
 bool looks_like_lettered_number(const std::string& text);
 
+// A short text with digits that is no clean number, nor a date, a time, a fraction, a lumbar
+// label or a word ("O79?" for 0.797, its 0 read as a letter and its last digit as a mark;
+// "1.2'"): in a column of numbers, the value rules would make a number of its digits alone
+// (0.79).
+bool looks_like_damaged_number(const std::string& text);
+
 // The one-third radius row label "1/3" whose slash the engine lost or split off ("13", "1 3",
 // "18" with the slash merged into the 3; at 11-13 px the slash touches both digits), or read
 // with a stray glyph where the slash meets the 3 ("1/43"), or as its 3 alone. "13" or "3"

@@ -181,6 +181,13 @@ TEST(ocr_lines, percentages_below_a_cell_are_those_of_its_column_a_few_rows_down
       cell_at("7.7%", 200, -1),  // above it
   };
   EXPECT_EQ(percents_below(lines, lines[0].box), (std::vector<std::size_t>{1, 2}));
+  // A trend's changes are held in place by their rows: none below is taken.
+  const std::vector<ocr_line> trend = {
+      cell_at("Change vs Previous (%)", 200, -1, 60),
+      cell_at("?", 200, 0),
+      cell_at("-2.8%", 200, 1),
+  };
+  EXPECT_TRUE(percents_below(trend, trend[1].box).empty());
 }
 
 TEST(ocr_lines, number_decimals_tell_a_clean_number_and_its_shape) {

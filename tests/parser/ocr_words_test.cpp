@@ -273,6 +273,19 @@ TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
   }
 }
 
+// What no reading left a clean number, a date or a word: the value rules would make a number
+// of its digits alone ("O79?" is 0.79 to them).
+TEST(ocr_words, damaged_numbers_are_told_from_numbers_dates_and_words) {
+  for (const char* text : {"O79?", "O882", "O8RS", "0.7#", "-1.2'", "1..2", "\u20131.2", "4)1"}) {
+    EXPECT_TRUE(looks_like_damaged_number(text)) << text;
+  }
+  for (const char* text :
+       {"0.797", "-1.2", "+0.4", "~1.3", "0,812", "12.5%", "1.2-", "?", "7Z-Score", "1/3",
+        "02/20/2021", "12.03.2020", "07-05-2025", "12:39", "86.1 kg", "L1-L4", "Neck", "(%)"}) {
+    EXPECT_FALSE(looks_like_damaged_number(text)) << text;
+  }
+}
+
 TEST(ocr_words, a_score_header_that_lost_its_letter_is_named_by_the_other_one_on_its_row) {
   struct case_t {
     std::vector<ocr_line> lines;
