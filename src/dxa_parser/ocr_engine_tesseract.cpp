@@ -255,27 +255,63 @@ bool is_number(const std::string& text) {
   return pattern.search(text);
 }
 
-// The one reading that is a whole number, of which every other reading is a part (its
-// characters in order, some lost), every character of it read by another reading too; none
-// where no reading or more than one is so.
+// A number read with a comma for its point ("-4,2"), with the point.
+std::string comma_as_point(const std::string& text) {
+  static const dxa::regex comma(R"(^(-?[0-9]+),([0-9]+%?)$)");
+  const auto m = comma.first(text);
+  return m ? m->groups[1].value_or("") + "." + m->groups[2].value_or("") : text;
+}
+
+// The shortest texts of which both `a` and `b` are parts (their characters in order).
+std::vector<std::string> shortest_joins(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return {a + b};
+  std::vector<std::string> out;
+  if (a[0] == b[0]) {
+    for (const std::string& rest : shortest_joins(a.substr(1), b.substr(1))) {
+      out.push_back(a[0] + rest);
+    }
+    return out;
+  }
+  for (const std::string& rest : shortest_joins(a.substr(1), b)) out.push_back(a[0] + rest);
+  for (const std::string& rest : shortest_joins(a, b.substr(1))) out.push_back(b[0] + rest);
+  std::size_t shortest = out.front().size();
+  for (const std::string& t : out) shortest = std::min(shortest, t.size());
+  std::erase_if(out, [&](const std::string& t) { return t.size() > shortest; });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The one whole number of which every reading is a part (its characters in order, some lost),
+// every character of it read by two readings: a reading itself, or the one shortest join of
+// two ("-3.7" of "3.7" and "-37"); none where no number or more than one is so.
 std::string whole_of_partial_readings(const std::vector<std::string>& readings) {
   const auto part_of = [](const std::string& part, const std::string& whole) {
     std::size_t at = 0;
     for (char c : whole) at += at < part.size() && part[at] == c;
     return at == part.size();
   };
-  std::string found;
-  for (const std::string& whole : readings) {
-    if (!is_number(whole) || whole == found) continue;
-    bool all_parts = true;
-    std::string others;
-    for (const std::string& r : readings) {
-      if (r == whole) continue;
-      all_parts = all_parts && !r.empty() && part_of(r, whole);
-      others += r;
+  std::vector<std::string> candidates = readings;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    for (std::size_t k = i + 1; k < readings.size(); ++k) {
+      if (readings[i].size() > 8 || readings[k].size() > 8) continue;
+      const std::vector<std::string> joins = shortest_joins(readings[i], readings[k]);
+      if (joins.size() == 1) candidates.push_back(joins.front());
     }
+  }
+  std::string found;
+  for (const std::string& whole : candidates) {
+    if (!is_number(whole) || whole == found) continue;
+    const bool all_parts = std::all_of(readings.begin(), readings.end(), [&](const std::string& r) {
+      return !r.empty() && part_of(r, whole);
+    });
+    // (Each character counted as often as the number has it: "-2.6" read by every reading
+    // does not vouch for a second 6.)
     const bool each_read = std::all_of(whole.begin(), whole.end(), [&](char c) {
-      return others.find(c) != std::string::npos;
+      const auto wanted = std::count(whole.begin(), whole.end(), c);
+      return std::count_if(readings.begin(), readings.end(), [&](const std::string& r) {
+               return std::count(r.begin(), r.end(), c) >= wanted;
+             }) >= 2;
     });
     if (!all_parts || !each_read) continue;
     if (!found.empty()) return "";
@@ -888,8 +924,13 @@ class tesseract_engine final : public ocr_engine {
       if (!unreadable && (number_decimals(text, &percent) != 3 || percent)) continue;
       std::vector<std::string> readings;
       if (unreadable) {
+        // (A reading whose point was lost after its leading 0, "0750", is the value rules'
+        // 0.750.)
+        static const dxa::regex lead_zero(R"(^0([0-9]{3})$)");
         for (const std::string& r : readings_of_cell(lines, i)) {
-          readings.push_back(number_look_alikes(std::string(trim(r))));
+          std::string reading = number_look_alikes(std::string(trim(r)));
+          if (const auto m = lead_zero.first(reading)) reading = "0." + m->groups[1].value_or("");
+          readings.push_back(reading);
         }
       } else {
         readings.push_back(text);
@@ -1656,8 +1697,10 @@ class tesseract_engine final : public ocr_engine {
       auto agreeing = [&](const std::string& text) {
         int n = 0;
         for (const reread_result* r : {&third[d], &fourth[d]}) {
-          // The grey reading has letters to choose from: "-O.1" is its -0.1.
-          const std::string votes = r == &fourth[d] ? number_look_alikes(r->text) : r->text;
+          // The grey reading has letters to choose from: "-O.1" is its -0.1. (A comma for
+          // the point is the point, as the value rules read it: "-4,2".)
+          const std::string votes =
+              comma_as_point(r == &fourth[d] ? number_look_alikes(r->text) : r->text);
           n += r->found && ((is_number(votes) && digits_of(votes) == digits_of(text)) ||
                             (zero_shown && drops_zero(text, votes)));
         }
@@ -2623,12 +2666,17 @@ class tesseract_engine final : public ocr_engine {
           });
       // (A header's date has no column to vouch for it: a re-read of another date leaves it
       // in doubt, as a serif 3 that the page pass and the grey reading take for a 5.)
+      // (Not one that lost a digit beside three votes for the date: "6/31/2017" against the
+      // page pass's, the larger and the grey readings' "05/31/2017".)
       const bool header = jobs[k].line >= cells || header_cell[jobs[k].line];
       const bool reread_dissents =
           !votes.empty() && std::any_of(readings[k].begin() + 1, readings[k].end(),
                                         [&](const std::string& r) {
                                           const std::string key = date_key(r);
-                                          return !key.empty() && key != votes[0].first;
+                                          return !key.empty() && key != votes[0].first &&
+                                                 !(votes[0].second >= 3 &&
+                                                   digits_of(r).size() <
+                                                       digits_read(votes[0].first));
                                         });
       // The binarised readings take a serif 5 for a 9, never the other way round: a date whose
       // 9 another reading reads as a 5 stands only where the page pass and the grey reading

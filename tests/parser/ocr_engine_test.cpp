@@ -499,7 +499,12 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // the minus joined to the 0 (once). And a header "Z-Score" read with a speck before it,
 // "7Z-Score", which is no number to give up. And a Z-score "-2.7" read "27", "-2.", "-2."
 // and "-2.7", each a part of the last (none, once). And a trend change "-2.8%" below a
-// "-6.6%" left unreadable, given up with it as a risk below one would be (none, once).
+// "-6.6%" left unreadable, given up with it as a risk below one would be (none, once). And a
+// T-score "-3.7" read "37", "3.7", "-3." and "-37", each a part of the join of the second
+// and last (none, once). And a density "0.750" read "0750", "073", "0.70" and "0750", whose
+// BMC over its area allows 0.750 alone (none, once). And a change "-4.2" read "-4,2" by the
+// page pass and the grey reading, "-4.2" by the others (none, once). And a header's exam
+// date "05/31/2017" read so three times and "6/31/2017" once, a digit lost (none, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -751,6 +756,12 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_header_with_a_speck_before_it", "L1-L4", "Z-Score", -0.3, true},
       {"score_readings_each_a_part_of_one_whole", "Neck", "Z-Score", -2.7, true},
       {"trend_change_below_a_change_left_unreadable", "Total", "PreviousBMDChange", -2.8, true},
+      {"score_readings_each_a_part_of_a_join_of_two", "Neck", "T-Score", -3.7, true},
+      {"density_split_its_point_lost_told_by_bmc_over_area", "Total", "BMD", 0.75, true},
+      {"change_read_with_a_comma_by_the_whole_model_readings", "Total Right",
+       "PreviousBMDChange", -4.2, true},
+      {"header_date_dissent_that_lost_a_digit_beside_three_votes", "Neck", "ScanDate",
+       "2017-05-31", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
