@@ -601,9 +601,11 @@ class tesseract_engine final : public ocr_engine {
             // Under a T- or Z-score header no value reaches 10: "L4" is "14" whose point
             // merged into the serif 1's foot, which the column's other scores put back, as
             // they do any score's lost point.
+            // (With the minus sign the ink shows left of it, which the page pass lost with the
+            // point: "L5" for -1.5.)
             note_decision("a score's 1 read as an L, its point merged into it", lines[i].text,
                           lines[i].box[0].x, lines[i].box[0].y);
-            lines[i].text = "1" + lines[i].text.substr(1);
+            lines[i].text = as_number.text;
           } else if (in_number_column(lines, i)) {
             // No point seen, yet the column is one of numbers: a point merged into a serif
             // 1's foot. Its value ("1.3"? "13"?) is not to be guessed, nor read as 3.

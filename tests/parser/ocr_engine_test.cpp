@@ -505,6 +505,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // BMC over its area allows 0.750 alone (none, once). And a change "-4.2" read "-4,2" by the
 // page pass and the grey reading, "-4.2" by the others (none, once). And a header's exam
 // date "05/31/2017" read so three times and "6/31/2017" once, a digit lost (none, once).
+// And a T-score "-1.5" read "L5", its minus and point lost (1.5, once, a flipped sign). And a
+// density "0.477" read "OAT7" (7.0, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -762,6 +764,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        "PreviousBMDChange", -4.2, true},
       {"header_date_dissent_that_lost_a_digit_beside_three_votes", "Neck", "ScanDate",
        "2017-05-31", true},
+      {"score_one_read_as_an_l_its_minus_and_point_lost", "L1-L4", "T-Score", -1.5, true},
+      {"density_read_in_three_letters_and_a_digit", "Total", "BMD", 0.477, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -276,7 +276,8 @@ TEST(ocr_words, numbers_with_letters_in_them_are_told_from_labels) {
 // What no reading left a clean number, a date or a word: the value rules would make a number
 // of its digits alone ("O79?" is 0.79 to them).
 TEST(ocr_words, damaged_numbers_are_told_from_numbers_dates_and_words) {
-  for (const char* text : {"O79?", "O882", "O8RS", "0.7#", "-1.2'", "1..2", "\u20131.2", "4)1"}) {
+  for (const char* text :
+       {"O79?", "OAT7", "O882", "O8RS", "0.7#", "-1.2'", "1..2", "\u20131.2", "4)1"}) {
     EXPECT_TRUE(looks_like_damaged_number(text)) << text;
   }
   for (const char* text :
