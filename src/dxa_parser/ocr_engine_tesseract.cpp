@@ -255,6 +255,15 @@ bool is_number(const std::string& text) {
   return pattern.search(text);
 }
 
+// A density whose point after its leading 0 was lost, the 0 perhaps read as a round letter
+// ("0750", "O882"), with the point: three digits after a 0 are a density's alone, as the value
+// rules read them. Empty for any other text.
+std::string zero_led_density_text(const std::string& text) {
+  static const dxa::regex pattern(R"(^[0OoQD]([0-9]{3})$)");
+  const auto m = pattern.first(text);
+  return m ? "0." + m->groups[1].value_or("") : "";
+}
+
 // A number read with a comma for its point ("-4,2"), with the point.
 std::string comma_as_point(const std::string& text) {
   static const dxa::regex comma(R"(^(-?[0-9]+),([0-9]+%?)$)");
@@ -848,18 +857,17 @@ class tesseract_engine final : public ocr_engine {
     // What every reading and repair left neither a clean number nor unreadable, in a column
     // of numbers or right of one, is given up last: a density left so may yet be told by its
     // row's BMC over its area.
-    // (Save a density's "0." read as one round letter, "O882": three digits after a 0 are a
-    // density's alone, as the value rules read them.)
-    static const dxa::regex round_zero_density(R"(^[OoQD]([0-9]{3})$)");
+    // (Save a density's "0." read as one round letter, "O882".)
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!looks_like_damaged_number(lines[i].text) || in_unused_column(lines, i) ||
           !(in_number_column(lines, i) || follows_a_number(lines, i))) {
         continue;
       }
-      if (const auto m = round_zero_density.first(std::string(trim(lines[i].text)))) {
+      if (const std::string density = zero_led_density_text(std::string(trim(lines[i].text)));
+          !density.empty()) {
         note_decision("a density's 0 and point read as a round letter", lines[i].text,
                       lines[i].box[0].x, lines[i].box[0].y);
-        lines[i].text = "0." + m->groups[1].value_or("");
+        lines[i].text = density;
       } else {
         give_up(lines[i], "a damaged number in a number column");
       }
@@ -926,13 +934,11 @@ class tesseract_engine final : public ocr_engine {
       if (!unreadable && (number_decimals(text, &percent) != 3 || percent)) continue;
       std::vector<std::string> readings;
       if (unreadable) {
-        // (A reading whose point was lost after its leading 0, "0750", is the value rules'
-        // 0.750.)
-        static const dxa::regex lead_zero(R"(^0([0-9]{3})$)");
+        // (A reading whose point was lost after its leading 0, "0750", is 0.750.)
         for (const std::string& r : readings_of_cell(lines, i)) {
-          std::string reading = number_look_alikes(std::string(trim(r)));
-          if (const auto m = lead_zero.first(reading)) reading = "0." + m->groups[1].value_or("");
-          readings.push_back(reading);
+          const std::string reading = number_look_alikes(std::string(trim(r)));
+          const std::string density = zero_led_density_text(reading);
+          readings.push_back(density.empty() ? reading : density);
         }
       } else {
         readings.push_back(text);

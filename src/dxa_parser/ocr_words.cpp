@@ -362,7 +362,7 @@ bool holds_table_word(const std::string& text) {
 
 bool looks_like_damaged_number(const std::string& text) {
   // (A trailing dash is a chart tick's, which the value rules drop; a word of four letters
-  // or more in it is a header with a speck before it, "7Z-Score". Three letters are none:
+  // or more in it is a header with a stray mark before it, "7Z-Score". Three letters are none:
   // "OAT7" for 0.477.)
   static const regex clean(R"(^[-+~]?[0-9]+(?:[.,][0-9]+)?%?-?$)");
   static const regex damaged(R"(^(?=.*[0-9])(?!.*[A-Za-z]{4})[^\s/:]{2,8}$)");

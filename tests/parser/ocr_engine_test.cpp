@@ -496,7 +496,7 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // the page's only 5s that show a stem stand in the exam date and a density whose glyphs touch
 // (none now). And a density "0.797" read "O79?", its 0 a letter and its last digit a mark
 // (0.79, once; none now). And a Z-score "-0.1" read "-1", whose larger re-read read "-4.1",
-// the minus joined to the 0 (once). And a header "Z-Score" read with a speck before it,
+// the minus joined to the 0 (once). And a header "Z-Score" read with a stray mark before it,
 // "7Z-Score", which is no number to give up. And a Z-score "-2.7" read "27", "-2.", "-2."
 // and "-2.7", each a part of the last (none, once). And a trend change "-2.8%" below a
 // "-6.6%" left unreadable, given up with it as a risk below one would be (none, once). And a
@@ -755,7 +755,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"density_zero_as_a_letter_its_last_digit_a_mark", "Total", "BMD", 0.797, false},
       {"score_minus_and_zero_read_as_a_four_by_the_larger_reread", "Neck Left", "Z-Score",
        -0.1, false},
-      {"score_header_with_a_speck_before_it", "L1-L4", "Z-Score", -0.3, true},
+      {"score_header_with_a_stray_mark_before_it", "L1-L4", "Z-Score", -0.3, true},
       {"score_readings_each_a_part_of_one_whole", "Neck", "Z-Score", -2.7, true},
       {"trend_change_below_a_change_left_unreadable", "Total", "PreviousBMDChange", -2.8, true},
       {"score_readings_each_a_part_of_a_join_of_two", "Neck", "T-Score", -3.7, true},
