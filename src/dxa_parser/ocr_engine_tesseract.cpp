@@ -457,6 +457,7 @@ struct reread_note {
   bool confirmed = false;      // a re-read, a third reading or the ink confirmed its text
   bool sign_disputed = false;  // the page pass and the re-read disagree on a minus sign
   bool ones_as_letters = false;  // the page pass read its 1s as letters ("-ll")
+  bool point_pending = false;    // its 1s taken before the column showed their point
 };
 
 class tesseract_engine final : public ocr_engine {
@@ -738,6 +739,11 @@ class tesseract_engine final : public ocr_engine {
     repair_bare_score_headers(lines);
     repair_density_headers(lines);
     reread_misshapen(page, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (notes[i].point_pending && lines[i].text.find('.') == std::string::npos) {
+        give_up(lines[i], "1s whose point the column does not show");
+      }
+    }
     // A density's "1.0" read as letters, its point lost ("LO74" for 1.074): the value rules
     // would read the digits alone (0.74).
     static const dxa::regex letters_lead(R"(^[LlI|][OoQD][0-9]{1,3}%?$)");
@@ -1036,8 +1042,12 @@ class tesseract_engine final : public ocr_engine {
       for (const std::size_t i : group) {
         std::string d = digits_read(lines[i].text);
         if (lines[i].text == unreadable_text) {
+          // (One given up for the digits the page's glyphs showed is read as they show it.)
           const std::vector<std::string> readings = readings_of_cell(lines, i);
-          d = readings.empty() ? std::string() : digits_read(readings.front());
+          const std::string shown = glyphs_shown_of_cell(lines, i);
+          d = !shown.empty()      ? shown
+              : readings.empty() ? std::string()
+                                 : digits_read(readings.front());
         }
         if (d == read.front()) {
           ++agree;
@@ -1045,7 +1055,31 @@ class tesseract_engine final : public ocr_engine {
           ++other;
         }
       }
-      if (read.size() == 1 && agree > 2 * other) continue;
+      if (read.size() == 1 && agree > 2 * other) {
+        // A cell given up for the digits its glyphs showed, those its like cells read, sign
+        // and all, is what they read.
+        std::string standing;
+        bool one_text = true;
+        for (const std::size_t i : group) {
+          if (lines[i].text == unreadable_text) continue;
+          one_text = one_text && (standing.empty() || standing == lines[i].text);
+          standing = lines[i].text;
+        }
+        if (!one_text) standing.clear();
+        for (const std::size_t i : group) {
+          const std::string shown = glyphs_shown_of_cell(lines, i);
+          const std::vector<std::string> readings = readings_of_cell(lines, i);
+          if (lines[i].text != unreadable_text || shown != read.front() || readings.empty()) {
+            continue;
+          }
+          const std::string restored = with_glyph_chars(readings.front(), shown);
+          if (restored != standing) continue;
+          note_decision("a cell as its like cells and its glyphs read it", restored,
+                        lines[i].box[0].x, lines[i].box[0].y);
+          lines[i].text = restored;
+        }
+        continue;
+      }
       for (const std::size_t i : group) {
         if (lines[i].text != unreadable_text) give_up(lines[i], "one ink read two ways");
       }
@@ -1545,11 +1579,13 @@ class tesseract_engine final : public ocr_engine {
         lettered = true;
       }
       // "-0).7": a 0 split into itself and a bracket before the point. Where the re-read reads
-      // just the rest, however unsure, the number is in dispute: the further readings decide.
-      static const dxa::regex bracket_after_digit(R"(^(-?[0-9])\)(\.[0-9]+)$)");
+      // just the rest, however unsure (its minus sign lost, too), the number is in dispute: the
+      // further readings decide.
+      static const dxa::regex bracket_after_digit(R"(^(-?)([0-9])\)(\.[0-9]+)$)");
       if (const auto m = bracket_after_digit.first(line.text);
-          m && r.found && r.text == *m->groups[1] + *m->groups[2]) {
-        line.text = r.text;
+          m && r.found && (r.text == *m->groups[1] + *m->groups[2] + *m->groups[3] ||
+                           r.text == *m->groups[2] + *m->groups[3])) {
+        line.text = *m->groups[1] + *m->groups[2] + *m->groups[3];
         lettered = true;
       }
       const bool valid = r.found && is_number(r.text) && r.confidence >= 0.5;
@@ -1707,8 +1743,11 @@ class tesseract_engine final : public ocr_engine {
         for (const reread_result* r : {&third[d], &fourth[d]}) {
           // The grey reading has letters to choose from: "-O.1" is its -0.1. (A comma for
           // the point is the point, as the value rules read it: "-4,2".)
-          const std::string votes =
-              comma_as_point(r == &fourth[d] ? number_look_alikes(r->text) : r->text);
+          // (Its minus may come doubled, "-—0.2": one sign.)
+          static const dxa::regex doubled_minus(R"(^[-\x{2013}\x{2014}\x{2212}]{2}(?=[0-9]))");
+          const std::string votes = comma_as_point(
+              r == &fourth[d] ? doubled_minus.replace_all(number_look_alikes(r->text), "-")
+                              : r->text);
           n += r->found && ((is_number(votes) && digits_of(votes) == digits_of(text)) ||
                             (zero_shown && drops_zero(text, votes)));
         }
@@ -1811,7 +1850,12 @@ class tesseract_engine final : public ocr_engine {
         const auto m = ones.first(text);
         return m ? m->groups[1].value_or("").size() : std::size_t{0};
       };
-      if (notes[disputed[d].line].ones_as_letters && options_.check_glyphs &&
+      // (So where the page pass read the 1s as digits, its point lost, and the grey reading
+      // read them as letters: "-11" beside "-ll" for -1.1.)
+      const bool grey_letters =
+          fourth[d].text.find_first_of("lIi|") != std::string::npos &&
+          line.text.find('.') == std::string::npos;
+      if ((notes[disputed[d].line].ones_as_letters || grey_letters) && options_.check_glyphs &&
           all_ones(page_digits, 3) && all_ones(second_digits, page_digits.size()) &&
           all_ones(digits_of(third[d].text), page_digits.size()) &&
           grey_ones(fourth[d].text) > 0 &&
@@ -1822,8 +1866,15 @@ class tesseract_engine final : public ocr_engine {
                           starts_with_minus(fourth[d].text);
         const bool negative = starts_with_minus(line.text) || minus == 3;
         if (negative || minus == 0) {
-          if (const auto ones = ones_of_column(lines, disputed[d].line, page_digits.size(),
-                                               negative)) {
+          std::optional<std::string> ones =
+              ones_of_column(lines, disputed[d].line, page_digits.size(), negative);
+          // (A short trend's column, its other cells' points lost too, does not tell yet: the
+          // 1s stand, and the point goes back where the column's cells get theirs.)
+          if (!ones && grey_letters) {
+            ones = std::string(negative ? "-" : "") + page_digits;
+            notes[disputed[d].line].point_pending = true;
+          }
+          if (ones) {
             line.text = *ones;
             notes[disputed[d].line].confirmed = true;
             note_decision("ones shown by their stems", line.text, line.box[0].x, line.box[0].y);
@@ -2161,8 +2212,25 @@ class tesseract_engine final : public ocr_engine {
     const std::vector<glyph_mask> glyphs = page_glyphs(gray, lines, {});
     const std::vector<std::size_t> stemless =
         fives_without_the_pages_stem(gray, lines, numbers, glyphs);
+    // Cells of the same ink vouch for nothing: six "2.5"s all read "2.9" would make each
+    // other's 5 the page's 9. Each is measured against the glyphs of the page's other texts,
+    // those of a serif 3 read as a 5 (below) aside.
+    const std::vector<std::vector<std::size_t>> alike = lines_alike_in_ink(gray, lines, numbers);
+    const auto glyphs_beside = [&](std::size_t i) {
+      std::vector<std::size_t> aside = stemless;
+      for (const std::vector<std::size_t>& group : alike) {
+        if (std::find(group.begin(), group.end(), i) != group.end()) {
+          aside.insert(aside.end(), group.begin(), group.end());
+        }
+      }
+      std::vector<glyph_mask> others;
+      for (const glyph_mask& m : glyphs) {
+        if (std::find(aside.begin(), aside.end(), m.source) == aside.end()) others.push_back(m);
+      }
+      return others;
+    };
     for (std::size_t i : numbers) {
-      const std::string seen = digits_by_page_glyphs(gray, lines[i], i, glyphs);
+      const std::string seen = digits_by_page_glyphs(gray, lines[i], i, glyphs_beside(i));
       std::string read;
       for (char c : lines[i].text) {
         if (c != '-' && c != '.') read += c;
@@ -2178,6 +2246,7 @@ class tesseract_engine final : public ocr_engine {
       }
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
+        if (seen.find('?') == std::string::npos) doubted_.back().glyphs_show = seen;
         continue;
       }
       if (std::find(stemless.begin(), stemless.end(), i) != stemless.end()) {
@@ -2894,6 +2963,19 @@ class tesseract_engine final : public ocr_engine {
     return readings;
   }
 
+  // The digits the page's glyphs showed for a cell given up for them; empty for any other.
+  std::string glyphs_shown_of_cell(const std::vector<ocr_line>& lines, std::size_t i) const {
+    const ocr_point c = centre_of(lines[i]);
+    const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
+    for (const doubted_cell& d : doubted_) {
+      if (std::abs(d.centre.x - c.x) <= h && std::abs(d.centre.y - c.y) <= h / 2 &&
+          !d.glyphs_show.empty()) {
+        return d.glyphs_show;
+      }
+    }
+    return "";
+  }
+
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.
   void give_up(ocr_line& line, const char* why) {
     if (line.text.ends_with('%')) given_up_percents_.push_back(line.box);
@@ -3016,6 +3098,7 @@ class tesseract_engine final : public ocr_engine {
   struct doubted_cell {
     ocr_point centre;
     std::vector<std::string> readings;
+    std::string glyphs_show = {};  // the digits the page's glyphs showed, where they did
   };
   std::vector<doubted_cell> doubted_;
   // Cells parted at a grid line the rule finder missed, unreadable until their readings agree:

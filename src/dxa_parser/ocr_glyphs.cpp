@@ -275,6 +275,44 @@ double mask_distance(const glyph_mask& a, const glyph_mask& b) {
   return best;
 }
 
+// How many closed counters a glyph's mask has: runs of background, 4-connected, that reach
+// no edge (an 8 has two, a 3 none).
+int counters_of(const glyph_mask& m) {
+  const int w = m.width + 2, h = m.height + 2;
+  std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  const auto ink = [&](int x, int y) {
+    return x >= 1 && y >= 1 && x <= m.width && y <= m.height &&
+           m.bits[static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(m.width) +
+                  static_cast<std::size_t>(x - 1)];
+  };
+  int runs = 0;
+  std::vector<std::pair<int, int>> stack;
+  for (int y0 = 0; y0 < h; ++y0) {
+    for (int x0 = 0; x0 < w; ++x0) {
+      const std::size_t at0 = static_cast<std::size_t>(y0) * static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(x0);
+      if (seen[at0] || ink(x0, y0)) continue;
+      ++runs;  // the first run found is the background round the glyph, its frame included
+      seen[at0] = 1;
+      stack.assign(1, {x0, y0});
+      while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        for (const auto& [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h || ink(nx, ny)) continue;
+          const std::size_t at = static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
+                                 static_cast<std::size_t>(nx);
+          if (!seen[at]) {
+            seen[at] = 1;
+            stack.emplace_back(nx, ny);
+          }
+        }
+      }
+    }
+  }
+  return runs - 1;
+}
+
 glyph_mask mask_of(const blob& g, char c, std::size_t source) {
   return glyph_mask{c, g.w, g.h, g.bits, source};
 }
@@ -337,6 +375,21 @@ digit_likeness likeness_to_page(const glyph_mask& glyph, const std::vector<glyph
 
 namespace {
 
+// Whether a glyph has more closed counters than every glyph of `digit` the page shows close
+// to it: a bold sans 8 at a sub-pixel place unlike the page's other 8s, nearest its 3s, is
+// no 3 (a counter may close up at a small size, never open in a glyph that has none).
+bool counters_unlike(const glyph_mask& glyph, char digit, std::size_t source,
+                     const std::vector<glyph_mask>& page_glyphs) {
+  const int counters = counters_of(glyph);
+  for (const glyph_mask& m : page_glyphs) {
+    if (m.digit == digit && m.source != source && mask_distance(glyph, m) <= close_glyph &&
+        counters_of(m) >= counters) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The digit that a glyph read as `own` is, told by the page's own glyphs: another digit's,
 // seen so in two lines or more, and clearly nearer than this digit's, where the page shows
 // this digit at this size too (or the glyph is the other's to a pixel in three lines); else
@@ -353,7 +406,9 @@ char digit_shown(const blob& glyph, char own, std::size_t source,
   const bool own_shown = like.best[d] < 1 || (like.best[nearest] <= exact_glyph &&
                                               like.close_lines[nearest] >= 3);
   if (nearest != d && like.close_lines[nearest] >= 2 && own_shown &&
-      like.best[d] >= like.best[nearest] + margin) {
+      like.best[d] >= like.best[nearest] + margin &&
+      !counters_unlike(mask_of(glyph, '?', source), static_cast<char>('0' + nearest), source,
+                       page_glyphs)) {
     // A slashed 0 read as a 6, an 8 or a 9 is the page's 0 nearly to a pixel. A glyph only
     // like the 0s is no 0 to be read so: a small sans face's 6 ("0.013" for 0.613).
     if (nearest == 0 && std::string_view("689").find(own) != std::string_view::npos &&
@@ -363,6 +418,20 @@ char digit_shown(const blob& glyph, char own, std::size_t source,
     return static_cast<char>('0' + nearest);
   }
   return own;
+}
+
+// Whether a glyph read as `own` is to a pixel the page's glyph of another digit, in another
+// line, where the page shows none of `own` at its size: the engine named one shape two ways
+// (a serif ".5", its point merged, read as a 9 here and as the 5 it is there), and nothing
+// tells which. A slashed 0 read as a 6, an 8 or a 9 is left to the rules that know it.
+bool shape_named_another(const blob& glyph, char own, std::size_t source,
+                         const std::vector<glyph_mask>& page_glyphs) {
+  const digit_likeness like = likeness_to_page(mask_of(glyph, '?', source), page_glyphs, source);
+  const int nearest = like.nearest();
+  if (nearest == own - '0' || like.best[own - '0'] < 1 || like.best[nearest] > exact_glyph) {
+    return false;
+  }
+  return !(nearest == 0 && std::string_view("689").find(own) != std::string_view::npos);
 }
 
 // The digits a date's digit may have been misread from: 3, 5 and 9 in serif faces.
@@ -615,6 +684,10 @@ std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t s
     if (chars[k] < '0' || chars[k] > '9') continue;
     if (ink->glyphs.size() == chars.size()) {
       out[k] = digit_shown(ink->glyphs[k], chars[k], source, page_glyphs);
+      if (out[k] == chars[k] &&
+          shape_named_another(ink->glyphs[k], chars[k], source, page_glyphs)) {
+        out[k] = '?';
+      }
       continue;
     }
     // Digits that touch: each way of cutting them must show the same other digit, closely

@@ -2017,7 +2017,7 @@ std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t
   const ocr_line& cell = lines[i];
   const std::string text(trim(cell.text));
   bool percent = false;
-  if (text.empty() || text.size() > 8 || cell.confidence >= 0.5 || vertebra.search(text) ||
+  if (text.empty() || text.size() > 8 || vertebra.search(text) ||
       number_decimals(text, &percent) >= 0) {
     return "";
   }
@@ -2042,7 +2042,8 @@ std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t
   };
   const auto [up, up_d] = nearest(true);
   const auto [down, down_d] = nearest(false);
-  if (!up || !down || up_d > 3 * h || std::abs(up_d - down_d) > 0.25 * up_d) return "";
+  // (Loose rows stand three text heights apart.)
+  if (!up || !down || up_d > 4 * h || std::abs(up_d - down_d) > 0.25 * up_d) return "";
   const auto a = range.first(std::string(trim(up->text)));
   const auto b = range.first(std::string(trim(down->text)));
   if (!a || !b) return "";
@@ -2066,7 +2067,23 @@ std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t
   };
   const auto [f, l] = next(digit(*a, 1), digit(*a, 2));
   if (f == 0 || next(f, l) != std::pair(digit(*b, 1), digit(*b, 2))) return "";
-  return "L" + std::to_string(f) + "-L" + std::to_string(l);
+  std::string between = "L" + std::to_string(f) + "-L" + std::to_string(l);
+  // A label read with some confidence is what it is, unless it is the range but for a 1 read
+  // as a letter ("LL-L4": the serif 1's flag and foot).
+  if (cell.confidence >= 0.5) {
+    if (text.size() != between.size()) return "";
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == between[k]) continue;
+      if (between[k] != '1' ||
+          std::string_view("lLIi|]!").find(text[k]) == std::string_view::npos) {
+        return "";
+      }
+      ++differ;
+    }
+    if (differ != 1) return "";
+  }
+  return between;
 }
 
 std::string header_date_by_an_age_in_doubt(const std::vector<ocr_line>& lines, std::size_t i,

@@ -766,6 +766,16 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        "2017-05-31", true},
       {"score_one_read_as_an_l_its_minus_and_point_lost", "L1-L4", "T-Score", -1.5, true},
       {"density_read_in_three_letters_and_a_digit", "Total", "BMD", 0.477, false},
+      {"one_shape_read_as_two_digits", "1/3", "Z-Score", 2.5, false},
+      {"lumbar_range_one_read_as_a_letter_in_loose_rows", "L1-L4", "BMD", 1.081, true},
+      {"lumbar_range_one_read_as_a_letter_in_loose_rows", "L1-L4", "T-Score", -0.8, true},
+      {"trend_change_ones_their_point_merged_on_a_highlighted_row", "Total",
+       "PreviousBMDChange", -1.1, true},
+      {"score_given_up_by_its_glyphs_read_by_its_like_cells", "Total Right", "Z-Score", -1.1,
+       true},
+      {"score_eight_nearest_the_pages_threes", "Total Right", "T-Score", -0.8, true},
+      {"score_zero_split_by_a_bracket_its_sign_lost_by_the_reread", "Total Left", "Z-Score",
+       -0.2, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -1035,8 +1035,20 @@ TEST(ocr_lines, a_lumbar_range_read_as_no_label_is_known_by_the_ranges_around_it
            {{"L1-L3", "LLIA", "Total"}, ""}}) {
     EXPECT_EQ(lumbar_range_between(column(c.labels), 2), c.want) << c.labels[1];
   }
-  // Read with some confidence, it is what it is; a page with an L5 may list other ranges.
+  // Read with some confidence, it is what it is, but for a 1 read as a letter; a page with an
+  // L5 may list other ranges.
   EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LLIA", "L2-L3"}, 0.6), 2), "");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LL-L4", "L2-L3"}, 0.81), 2), "L1-L4");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L2", "Ll-L3", "L1-L4"}, 0.9), 2), "L1-L3");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LL-LL", "L2-L3"}, 0.81), 2), "");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LL-L3", "L2-L3"}, 0.81), 2), "");
+  // Loose rows, three text heights apart and more.
+  std::vector<ocr_line> loose = column({"L1-L3", "LL-L4", "L2-L3"}, 0.81);
+  for (ocr_line& l : loose) {
+    const double shift = l.box[0].y * 0.2;
+    for (ocr_point& p : l.box) p.y += shift;
+  }
+  EXPECT_EQ(lumbar_range_between(loose, 2), "L1-L4");
   std::vector<ocr_line> with_fifth = column({"L1-L3", "LLIA", "L2-L3"});
   with_fifth.push_back(cell_at("L5", 35, 3, 24));
   EXPECT_EQ(lumbar_range_between(with_fifth, 2), "");
