@@ -1579,12 +1579,15 @@ class tesseract_engine final : public ocr_engine {
         lettered = true;
       }
       // "-0).7": a 0 split into itself and a bracket before the point. Where the re-read reads
-      // just the rest, however unsure (its minus sign lost, too), the number is in dispute: the
-      // further readings decide.
-      static const dxa::regex bracket_after_digit(R"(^(-?)([0-9])\)(\.[0-9]+)$)");
+      // just the rest, however unsure (its minus sign lost, too, or a plus sign read as a 4,
+      // which the whitelist lacks: "40.3" for "+0).3"), the number is in dispute: the further
+      // readings decide.
+      static const dxa::regex bracket_after_digit(R"(^([-+]?)([0-9])\)(\.[0-9]+)$)");
       if (const auto m = bracket_after_digit.first(line.text);
-          m && r.found && (r.text == *m->groups[1] + *m->groups[2] + *m->groups[3] ||
-                           r.text == *m->groups[2] + *m->groups[3])) {
+          m && r.found &&
+          (r.text == *m->groups[1] + *m->groups[2] + *m->groups[3] ||
+           r.text == *m->groups[2] + *m->groups[3] ||
+           (*m->groups[1] == "+" && r.text == "4" + *m->groups[2] + *m->groups[3]))) {
         line.text = *m->groups[1] + *m->groups[2] + *m->groups[3];
         lettered = true;
       }

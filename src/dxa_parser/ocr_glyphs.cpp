@@ -375,15 +375,17 @@ digit_likeness likeness_to_page(const glyph_mask& glyph, const std::vector<glyph
 
 namespace {
 
-// Whether a glyph has more closed counters than every glyph of `digit` the page shows close
-// to it: a bold sans 8 at a sub-pixel place unlike the page's other 8s, nearest its 3s, is
-// no 3 (a counter may close up at a small size, never open in a glyph that has none).
+// Whether a glyph has other closed counters than every glyph of `digit` the page shows close
+// to it, none of them the same shape (within 0.1): a bold sans 8 at a sub-pixel place unlike
+// the page's other 8s came nearest its 3s, a 3 nearest its 8s, and neither is the other. (A
+// counter that closes up at a small size leaves the glyph the same shape near enough.)
 bool counters_unlike(const glyph_mask& glyph, char digit, std::size_t source,
                      const std::vector<glyph_mask>& page_glyphs) {
   const int counters = counters_of(glyph);
   for (const glyph_mask& m : page_glyphs) {
-    if (m.digit == digit && m.source != source && mask_distance(glyph, m) <= close_glyph &&
-        counters_of(m) >= counters) {
+    if (m.digit != digit || m.source == source) continue;
+    const double distance = mask_distance(glyph, m);
+    if (distance <= 0.1 || (distance <= close_glyph && counters_of(m) == counters)) {
       return false;
     }
   }
@@ -1784,8 +1786,9 @@ bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
   const blob& g = *first;
   if (plus_shaped(g, g.w, cut->gh, cut->glyph_top)) return true;
   // A plus whose bar runs into the next glyph ("+0.5" at 12 px, the bar touching the 0): the
-  // blob, wider than a plus, starts with one, its first few columns making one alone.
-  if (g.w <= 1.4 * g.h) return false;
+  // blob, wider than a digit (and than a plus; the digit's height making it 1.4 times as wide
+  // as tall, or less), starts with one, its first few columns making one alone.
+  if (g.w <= g.h) return false;
   for (l_int32 w = 5; w < g.w - 2; ++w) {
     if (plus_shaped(g, w, cut->gh, cut->glyph_top)) return true;
   }

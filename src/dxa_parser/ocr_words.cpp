@@ -216,6 +216,16 @@ std::string repair_table_word(const std::string& text) {
                                     m.groups[3].value_or("") + "-" + m.groups[4].value_or("");
                            });
   }
+  // "Young-Adult TSeore": one inside its heading, its hyphen lost and a letter misread too.
+  static const regex hyphen_lost_misread(
+      R"((Young-Adult|Age-Matched)(\s)([TZ])[Ss](?!core)[ceoau0]{2,3}re(?![\p{L}\p{N}]))");
+  if (hyphen_lost_misread.search(text)) {
+    return replace_matches(text, hyphen_lost_misread,
+                           [](const regex_match& m) -> std::optional<std::string> {
+                             return m.groups[1].value_or("") + m.groups[2].value_or("") +
+                                    m.groups[3].value_or("") + "-Score";
+                           });
+  }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
   // inside a longer heading or alone ("‘T-scare", "T-Secare"; "T - Xore", its S and c read
   // as one; "T Scure", its hyphen lost and its o read as a u).

@@ -150,6 +150,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Young-Adult TEScore", "Young-Adult T-Score"},
       {"Age-Matched ZIscore", "Age-Matched Z-score"},
       {"TEScore", "TEScore"},
+      // its hyphen lost and a letter misread, inside its heading
+      {"Young-Adult TSeore", "Young-Adult T-Score"},
+      {"Age-Matched ZSoore", "Age-Matched Z-Score"},
+      {"Young-Adult Tseore Neck", "Young-Adult T-Score Neck"},
       // a density header whose M was misread, told by its units
       {"BND (g'cm’)", "BMD (g/cm2)"},
       {"BHD (g/cm2)", "BMD (g/cm2)"},
