@@ -1982,6 +1982,29 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a change two readings and the densities agree on", line.text,
                       line.box[0].x, line.box[0].y);
         notes[disputed[d].line].confirmed = true;
+      } else if (std::string shown; fourth[d].found && options_.check_glyphs &&
+                 number_look_alikes(fourth[d].text) == second.text && is_number(second.text) &&
+                 [&] {
+                   // (A minus sign both lost is added where the ink shows it.)
+                   if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, disputed_lines);
+                   ocr_line as_read = line;
+                   as_read.text = second.text;
+                   bool touching = false;
+                   const double limit = left_limit(lines, disputed[d].line, page.rules);
+                   check_number_glyphs(page.native.get(), as_read, limit, &touching);
+                   if (touching || !ink_confirms_number(page.native.get(), as_read, limit,
+                                                        disputed[d].line, *glyphs)) {
+                     return false;
+                   }
+                   shown = as_read.text;
+                   return true;
+                 }()) {
+        // The re-read and the grey reading agree where the page pass read a digit more
+        // ("2.55" for -2.5, the third reading "2.9"), and the ink shows just their number.
+        note_decision(("the number two readings and the ink agree on: '" + shown + "'").c_str(),
+                      line.text, line.box[0].x, line.box[0].y);
+        line.text = shown;
+        notes[disputed[d].line].confirmed = true;
       } else if (const std::string whole = whole_of_partial_readings(
                      {line.text, second.text, third[d].text, number_look_alikes(fourth[d].text)});
                  !whole.empty() && options_.check_glyphs && [&] {

@@ -775,6 +775,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        true},
       {"score_eight_nearest_the_pages_threes", "Total Right", "T-Score", -0.8, true},
       {"score_three_nearest_the_pages_eights", "Neck Left", "T-Score", 0.3, true},
+      {"score_read_a_digit_more_by_the_page_pass", "Neck", "T-Score", -2.5, true},
       {"score_zero_split_by_a_bracket_its_sign_lost_by_the_reread", "Total Left", "Z-Score",
        -0.2, true},
   };
