@@ -425,15 +425,33 @@ char digit_shown(const blob& glyph, char own, std::size_t source,
 // Whether a glyph read as `own` is to a pixel the page's glyph of another digit, in another
 // line, where the page shows none of `own` at its size: the engine named one shape two ways
 // (a serif ".5", its point merged, read as a 9 here and as the 5 it is there), and nothing
-// tells which. A slashed 0 read as a 6, an 8 or a 9 is left to the rules that know it.
+// tells which. A slashed 0 read as a 6, an 8 or a 9 (here or in the other line) is left to
+// the rules that know it.
 bool shape_named_another(const blob& glyph, char own, std::size_t source,
                          const std::vector<glyph_mask>& page_glyphs) {
   const digit_likeness like = likeness_to_page(mask_of(glyph, '?', source), page_glyphs, source);
-  const int nearest = like.nearest();
-  if (nearest == own - '0' || like.best[own - '0'] < 1 || like.best[nearest] > exact_glyph) {
-    return false;
+  const auto slashed_zero_partner = [](char c) {
+    return std::string_view("689").find(c) != std::string_view::npos;
+  };
+  for (int e = 0; e < 10; ++e) {
+    const char other = static_cast<char>('0' + e);
+    if (other == own || like.best[e] > exact_glyph) continue;
+    if ((other == '0' && slashed_zero_partner(own)) ||
+        (own == '0' && slashed_zero_partner(other))) {
+      continue;
+    }
+    // Where the page shows its own digit to a pixel too, the shape is named a 9 and a 6 or an
+    // 8 in two other lines each: a slashed 0 named so by turns ("-2.9" for -2.0, its 0 named a
+    // 6 elsewhere). (A 6 and an 8 light on dark, a serif 3 and 5, named two ways are told by the
+    // rules that know those faces.)
+    if (like.best[own - '0'] >= 1 ||
+        (like.best[own - '0'] <= exact_glyph && like.close_lines[own - '0'] >= 2 &&
+         like.close_lines[e] >= 2 && slashed_zero_partner(own) &&
+         slashed_zero_partner(other) && (own == '9' || other == '9'))) {
+      return true;
+    }
   }
-  return !(nearest == 0 && std::string_view("689").find(own) != std::string_view::npos);
+  return false;
 }
 
 // The digits a date's digit may have been misread from: 3, 5 and 9 in serif faces.

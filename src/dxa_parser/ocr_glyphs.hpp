@@ -97,7 +97,9 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
 // digit the one the page's own glyphs show where they clearly show another than the text
 // says: a glyph that closely matches the page's glyphs of one digit in two lines or more
 // (`source`, the line's own, aside), and clearly nearer them than the page's glyphs of its
-// own digit.
+// own digit; '?' for a glyph the engine named two ways, to a pixel the page's glyph of another
+// digit in another line where the page shows none of its own at its size (or, for a 9 and a
+// 6 or an 8, a slashed 0's names, where it shows both in two lines each).
 // Empty when the line's glyphs cannot be told apart.
 std::string digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                   const std::vector<glyph_mask>& page_glyphs);

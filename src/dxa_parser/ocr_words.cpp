@@ -206,24 +206,16 @@ std::string repair_table_word(const std::string& text) {
         }));
   }
   // "Young-Adult TEScore": a score header inside its heading, its hyphen read as an upright
-  // letter.
+  // letter, or lost with a letter misread too ("Young-Adult TSeore").
   static const regex hyphen_as_letter(
-      R"((Young-Adult|Age-Matched)(\s)([TZ])[EFIl|]([Ss]core)(?![\p{L}\p{N}]))");
+      R"((Young-Adult|Age-Matched)(\s)([TZ])(?:[EFIl|]([Ss]core)|[Ss](?!core)[ceoau0]{2,3}re))"
+      R"((?![\p{L}\p{N}]))");
   if (hyphen_as_letter.search(text)) {
     return replace_matches(text, hyphen_as_letter,
                            [](const regex_match& m) -> std::optional<std::string> {
                              return m.groups[1].value_or("") + m.groups[2].value_or("") +
-                                    m.groups[3].value_or("") + "-" + m.groups[4].value_or("");
-                           });
-  }
-  // "Young-Adult TSeore": one inside its heading, its hyphen lost and a letter misread too.
-  static const regex hyphen_lost_misread(
-      R"((Young-Adult|Age-Matched)(\s)([TZ])[Ss](?!core)[ceoau0]{2,3}re(?![\p{L}\p{N}]))");
-  if (hyphen_lost_misread.search(text)) {
-    return replace_matches(text, hyphen_lost_misread,
-                           [](const regex_match& m) -> std::optional<std::string> {
-                             return m.groups[1].value_or("") + m.groups[2].value_or("") +
-                                    m.groups[3].value_or("") + "-Score";
+                                    m.groups[3].value_or("") + "-" +
+                                    m.groups[4].value_or("Score");
                            });
   }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),

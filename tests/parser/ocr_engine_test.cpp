@@ -776,6 +776,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_eight_nearest_the_pages_threes", "Total Right", "T-Score", -0.8, true},
       {"score_three_nearest_the_pages_eights", "Neck Left", "T-Score", 0.3, true},
       {"score_read_a_digit_more_by_the_page_pass", "Neck", "T-Score", -2.5, true},
+      {"density_slashed_zero_named_another_digit_elsewhere", "Radius 33%", "BMD", 0.697, true},
       {"score_zero_split_by_a_bracket_its_sign_lost_by_the_reread", "Total Left", "Z-Score",
        -0.2, true},
   };
@@ -792,6 +793,19 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       }
     }
     EXPECT_TRUE(row) << c.fixture << ": no row " << c.row << " in " << *result;
+  }
+}
+
+// A monospaced face's slashed 0 that the engine names a 6 in some cells and a 9 in others
+// ("-2.9" and "-1.9" for the neck's -2.0 and -1.0, every reading alike): no score the page
+// shows is one of those misreadings.
+TEST_F(ocr_engine_test, a_zero_named_two_digits_by_turns_gives_no_score) {
+  const auto result =
+      process_dxa_lines(read("scores_slashed_zero_named_a_six_and_a_nine"), std::nullopt);
+  ASSERT_TRUE(result.has_value());
+  for (const auto& item : nlohmann::json::parse(*result)) {
+    EXPECT_NE(item.value("T-Score", nlohmann::json()), -2.9) << item.dump();
+    EXPECT_NE(item.value("Z-Score", nlohmann::json()), -1.9) << item.dump();
   }
 }
 
