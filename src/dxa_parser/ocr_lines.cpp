@@ -302,7 +302,16 @@ void split_at_gap_marks(const chain& c, std::vector<chain>& out) {
         i > 0 && i + 1 < n && is_dash_run(w->text) && decode_utf8(w->text).size() >= 2 &&
         decode_utf8(c.words[i - 1]->text).size() >= 2 &&
         std::isalpha(static_cast<unsigned char>(c.words[i + 1]->text.front()));
-    if (n > 1 && (is_gap_word(w->text) || dashes_before_letters)) {
+    // (A stray mark read as a lone digit between a percentage's header and a score's, "AM% 8
+    // Z-Score", is the gap's too: glued, the score column had no header of its own and took
+    // the percentage beside it.)
+    static const regex score_header(R"(^[TZ]\s?-?\s?[Ss]core)");
+    const bool digit_between_headers =
+        i > 0 && i + 1 < n && w->text.size() == 1 &&
+        std::isdigit(static_cast<unsigned char>(w->text[0])) &&
+        c.words[i - 1]->text.ends_with('%') && c.words[i - 1]->text.size() >= 3 &&
+        score_header.search(c.words[i + 1]->text);
+    if (n > 1 && (is_gap_word(w->text) || dashes_before_letters || digit_between_headers)) {
       const bool last = i + 1 == n;
       const bool bridges =
           !last && !part.empty() &&

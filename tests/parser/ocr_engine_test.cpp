@@ -777,6 +777,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_three_nearest_the_pages_eights", "Neck Left", "T-Score", 0.3, true},
       {"score_read_a_digit_more_by_the_page_pass", "Neck", "T-Score", -2.5, true},
       {"density_slashed_zero_named_another_digit_elsewhere", "Radius 33%", "BMD", 0.697, true},
+      {"score_header_glued_to_a_percentage_header_by_a_stray_digit", "Radius 33%", "Z-Score",
+       0.6, true},
       {"score_zero_split_by_a_bracket_its_sign_lost_by_the_reread", "Total Left", "Z-Score",
        -0.2, true},
   };

@@ -118,6 +118,12 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
       {"a hash made of an empty header gap parts the headers and goes",
        {word("AM%", 10, 30), word("#", 44, 50), word("Z-Score", 64, 110)}, {},
        {"AM%", "Z-Score"}},
+      {"a lone digit made of an empty gap between a percentage's and a score's header parts them "
+       "and goes; one between a label and its value stays",
+       {word("AM%", 10, 30), word("8", 36, 40), word("Z-Score", 46, 90),
+        word("Age", 10, 30, 130), word("8", 36, 40, 130), word("Z-Score", 46, 90, 130)},
+       {},
+       {"AM%", "Z-Score", "Age 8 Z-Score"}},
       {"a percent sign boxed inside its digits' word goes back to their end",
        {word("Radius", 43, 88), word("33", 92, 120), word("%", 110, 120)}, {},
        {"Radius 33%"}},
