@@ -2978,11 +2978,9 @@ class tesseract_engine final : public ocr_engine {
   // The readings of the cell at line `i`'s place that left it unreadable, as given up.
   std::vector<std::string> readings_of_cell(const std::vector<ocr_line>& lines,
                                             std::size_t i) const {
-    const ocr_point c = centre_of(lines[i]);
-    const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
     std::vector<std::string> readings;
     for (const doubted_cell& d : doubted_) {
-      if (std::abs(d.centre.x - c.x) <= h && std::abs(d.centre.y - c.y) <= h / 2) {
+      if (d.at(lines[i])) {
         readings.insert(readings.end(), d.readings.begin(), d.readings.end());
       }
     }
@@ -2991,13 +2989,8 @@ class tesseract_engine final : public ocr_engine {
 
   // The digits the page's glyphs showed for a cell given up for them; empty for any other.
   std::string glyphs_shown_of_cell(const std::vector<ocr_line>& lines, std::size_t i) const {
-    const ocr_point c = centre_of(lines[i]);
-    const double h = std::max(1.0, lines[i].box[2].y - lines[i].box[0].y);
     for (const doubted_cell& d : doubted_) {
-      if (std::abs(d.centre.x - c.x) <= h && std::abs(d.centre.y - c.y) <= h / 2 &&
-          !d.glyphs_show.empty()) {
-        return d.glyphs_show;
-      }
+      if (d.at(lines[i]) && !d.glyphs_show.empty()) return d.glyphs_show;
     }
     return "";
   }
@@ -3125,6 +3118,13 @@ class tesseract_engine final : public ocr_engine {
     ocr_point centre;
     std::vector<std::string> readings;
     std::string glyphs_show = {};  // the digits the page's glyphs showed, where they did
+    // Whether it stood where `line` stands: centres within its height across and half of it
+    // up or down.
+    bool at(const ocr_line& line) const {
+      const ocr_point c = centre_of(line);
+      const double h = std::max(1.0, line.box[2].y - line.box[0].y);
+      return std::abs(centre.x - c.x) <= h && std::abs(centre.y - c.y) <= h / 2;
+    }
   };
   std::vector<doubted_cell> doubted_;
   // Cells parted at a grid line the rule finder missed, unreadable until their readings agree:
