@@ -752,6 +752,11 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "a number's first digits read as letters");
       }
     }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (density_short_of_decimals(lines, i)) {
+        give_up(lines[i], "a density of fewer than three decimals");
+      }
+    }
     // Digits the readings lost, which the ink still shows ("28%" for "12.8%", "-1" for
     // "-0.1"), or made up ("-1.35%" for "-1.3%"): the value is not the text's.
     if (options_.check_glyphs) {
@@ -761,9 +766,18 @@ class tesseract_engine final : public ocr_engine {
         // (A risk's glyph as wide as tall is two digits touching: "1.3%" whose "11" is one.)
         const bool risk = after_a_fracture(lines, i);
         const bool pointed = lines[i].text.find('.') != std::string::npos;
+        // (A risk's glyph that is two 1s' stems and nothing else is those 1s, touching.)
+        if (const std::string ones = risk && pointed ? ones_read_by_their_stems(gray, lines[i])
+                                                     : std::string();
+            !ones.empty()) {
+          note_decision("a risk's 1s touching, read from their stems", lines[i].text,
+                        lines[i].box[0].x, lines[i].box[0].y);
+          lines[i].text = ones;
+          continue;
+        }
         if (ink_shows_more_digits(gray, lines[i]) ||
             (risk && ink_wider_than_its_digits(gray, lines[i])) ||
-            (risk && pointed && glyph_widths_hold_more_digits(gray, lines[i]))) {
+            (pointed && glyph_widths_hold_more_digits(gray, lines[i]))) {
           give_up(lines[i], "more digits in the ink than read");
         } else if (ink_shows_fewer_digits(page.native.get(), lines[i])) {
           give_up(lines[i], "fewer digits in the ink than read");

@@ -438,6 +438,12 @@ bool shape_named_another(const blob& glyph, char own, std::size_t source,
     if (other == own || like.best[e] > exact_glyph) continue;
     if ((other == '0' && slashed_zero_partner(own)) ||
         (own == '0' && slashed_zero_partner(other))) {
+      // (Save a 9 that is to a pixel both the page's 0s and its 9s, each in two other lines:
+      // a small monospaced face's dotted 0 named by turns, "1.9" for 1.0.)
+      if (own == '9' && like.best[own - '0'] <= exact_glyph &&
+          like.close_lines[own - '0'] >= 2 && like.close_lines[e] >= 2) {
+        return true;
+      }
       continue;
     }
     // Where the page shows its own digit to a pixel too, the shape is named a 9 and a 6 or an
@@ -1129,24 +1135,54 @@ namespace {
 std::size_t stems_of_ones(const blob& g, const number_ink& ink);
 }  // namespace
 
+std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
+  const auto number = digits_of_number(line.text);
+  if (!number || line.text.find('.') == std::string::npos) return "";
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return "";
+  // Each digit read has its glyph (a percent sign is the last, whatever digit it touches).
+  const std::string chars = glyph_chars_of(line.text);
+  const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  if (chars.size() != ink->glyphs.size() || glyphs != number->digits) return "";
+  // (Stems as tall as the digits: a percent sign may stand taller than they.)
+  number_ink digits = *ink;
+  digits.glyphs.resize(glyphs);
+  digits.glyph_top = digits.glyphs.front().y;
+  digits.glyph_bottom = digits.glyphs.front().bottom();
+  for (const blob& g : digits.glyphs) {
+    digits.glyph_top = std::min(digits.glyph_top, g.y);
+    digits.glyph_bottom = std::max(digits.glyph_bottom, g.bottom());
+  }
+  digits.gh = digits.glyph_bottom - digits.glyph_top;
+  std::string text;
+  bool more = false;
+  std::size_t k = 0;
+  for (const char c : line.text) {
+    if (c < '0' || c > '9' || k >= glyphs) {
+      text += c;
+      continue;
+    }
+    const std::size_t ones = c == '1' ? stems_of_ones(digits.glyphs[k], digits) : 0;
+    more = more || ones >= 2;
+    text += ones >= 2 ? std::string(ones, '1') : std::string(1, c);
+    ++k;
+  }
+  return more ? text : "";
+}
+
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   const auto number = digits_of_number(line.text);
   if (!number) return false;
+  // A point read may touch a digit and make it as wide as tall ("3.0%", its ".0" one glyph;
+  // ".1" as wide as a 1 with its point beside it): a glyph read as a 1 that is two stems
+  // tells.
+  if (line.text.find('.') != std::string::npos) {
+    return !ones_read_by_their_stems(gray, line).empty();
+  }
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return false;
   // (A percent sign is the last glyph, whatever digit it touches.)
   const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
-  if (line.text.find('.') != std::string::npos) {
-    // A point read may touch a digit and make it as wide as tall ("3.0%", its ".0" one
-    // glyph; ".1" as wide as a 1 with its point beside it): a glyph read as a 1 that is two
-    // stems tells ("1.3%" for 11.3 %, two serif 1s touching). Each digit read has its glyph.
-    const std::string chars = glyph_chars_of(line.text);
-    if (chars.size() != ink->glyphs.size()) return false;
-    for (std::size_t k = 0; k < glyphs; ++k) {
-      if (chars[k] == '1' && stems_of_ones(ink->glyphs[k], *ink) >= 2) return true;
-    }
-    return false;
-  }
   std::size_t slots = 0;
   for (std::size_t k = 0; k < glyphs; ++k) {
     slots += ink->glyphs[k].w >= ink->gh ? 2 : 1;

@@ -172,6 +172,11 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
 // glyphs may be as wide as tall with the point merged into them.
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
 
+// The text of a number line with a point, each glyph read as a 1 that is two 1s' stems or
+// more (and nothing else) read as that many 1s: "11.3%" for "1.3%", two serif 1s touching
+// at their feet. Empty where no glyph is, or where the glyphs are not one to each character.
+std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line);
+
 // Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer
 // blobs than its characters by two or more (one touching pair is cut apart).
 bool date_glyphs_touch(PIX* gray, const ocr_line& line);

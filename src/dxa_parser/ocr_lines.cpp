@@ -164,7 +164,18 @@ bool is_spaced_header_hyphen(const std::vector<const ocr_word*>& words, const st
 
 // Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
 // a cell edge or the minus sign of the next cell's number, not part of the text.
+// A score header's last word, then the next column's heading ("Young-Adult T-Score
+// Age-Matched Z-Score" in a narrow face, the column gap no wider than a space; the first two
+// words may come as one, "Young-AdultT-Score"): the two are two columns' headers, and glued,
+// the T-scores' column would stand over the Z-scores.
+bool heading_after_score_header(const std::string& last, const std::string& next) {
+  static const regex score(R"((?:^|Young-Adult|Age-Matched)[TZ]-[Ss][a-z]{3,4}$)");
+  static const regex heading(R"(^(?:Young-Adult|Age-Matched)$)");
+  return score.search(last) && heading.search(next);
+}
+
 bool may_follow(const ocr_word& last, const ocr_word& next) {
+  if (heading_after_score_header(last.text, next.text)) return false;
   if (is_bar_word(last.text) || is_bar_word(next.text) || is_bar_with_gap_marks(last.text) ||
       is_bar_with_gap_marks(next.text)) {
     return false;
@@ -681,6 +692,17 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
       R"(^(?:(?:Area|BMC|PR|AM|YA) ?(?:\(\S{1,4}\))?|\(cm\S?\)|\(g\)|\(%\)|(?:YA|AM) ?%)$)");
   const std::vector<const ocr_line*> headers = headers_above(lines, i);
   return !headers.empty() && unused.search(trim(headers.front()->text));
+}
+
+bool density_short_of_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
+  bool percent = false;
+  const int decimals = number_decimals(std::string(trim(lines[i].text)), &percent);
+  if (decimals < 1 || decimals > 2 || percent) return false;
+  // (The unit as misread: "(g/cm?)", "(glcm2)".)
+  static const regex density(R"(^(?:BMD|(?:BMD ?)?\(g\S{0,2}c\S{1,3}\))$)");
+  // (Far down a long table too: a row's cells sit two heights or more apart.)
+  const std::vector<const ocr_line*> headers = headers_above(lines, i, false, 40);
+  return !headers.empty() && density.search(trim(headers.front()->text));
 }
 
 namespace {

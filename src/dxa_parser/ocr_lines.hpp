@@ -95,6 +95,12 @@ int number_column_decimals(const std::vector<ocr_line>& lines, std::size_t i);
 // column, that is no number. A line with no such header is not one.
 bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` is a density with a point and fewer than three decimals ("1.10", two 1s
+// touching read as one, for 1.110) under a density header ("BMD", "(g/cm²)", "BMD (g/cm2)",
+// as misread as the engine reads it). Both makers show densities with three decimals, so its
+// digits are not the ink's; the value rules would take it as it stands.
+bool density_short_of_decimals(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` is a patient detail's value: the nearest line left of it in its row is a
 // label such as "Height:", "Weight:", "Age:" or "Patient ID:", whose values no result is
 // taken from.

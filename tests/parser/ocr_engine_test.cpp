@@ -506,7 +506,14 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // page pass and the grey reading, "-4.2" by the others (none, once). And a header's exam
 // date "05/31/2017" read so three times and "6/31/2017" once, a digit lost (none, once).
 // And a T-score "-1.5" read "L5", its minus and point lost (1.5, once, a flipped sign). And a
-// density "0.477" read "OAT7" (7.0, once).
+// density "0.477" read "OAT7" (7.0, once). And a light-on-dark density "1.110" read "1.10",
+// its serif 1s touching at their feet (1.1, once: none now). And risks "11.3%" read "1.3%",
+// their two 1s one glyph (one beside a percent sign taller than the digits), read from the
+// two stems the glyph shows (none, once). And a
+// narrow face's header "Young-Adult T-Score" a space from "Age-Matched Z-Score", read as one
+// line (the Z-score for the T-score, once). And a small monospaced face's Z-score "1.0" read
+// "1.9" by every reading, its dotted 0 to a pixel the page's 0s and the 9s it names elsewhere
+// (1.9, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -716,7 +723,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", nullptr, true},
       {"risk_digits_read_as_a_letter", "Neck", "FRAXScore", nullptr, true},
       {"score_digit_read_as_a_bracket", "L1-L4", "T-Score", nullptr, true},
-      {"risk_serif_ones_touching_read_as_one", "GLOBAL", "FRAXScore", nullptr, true},
+      {"risk_serif_ones_touching_read_as_one", "GLOBAL", "FRAXScore", 11.3, true},
       {"score_one_and_point_merged_read_as_l", "Neck", "Z-Score", 1.4, true},
       {"score_one_and_point_merged_read_as_l", "Total", "Z-Score", 1.5, true},
       {"trend_change_one_lost_by_the_whitelisted_readings", "GLOBAL", "RegionChanges",
@@ -781,6 +788,12 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        0.6, true},
       {"score_zero_split_by_a_bracket_its_sign_lost_by_the_reread", "Total Left", "Z-Score",
        -0.2, true},
+      {"density_two_touching_ones_read_as_one", "L1-L4", "BMD", 1.11, false},
+      {"risk_two_touching_ones_read_as_one", "Neck", "FRAXScore", 11.3, true},
+      {"score_header_glued_to_the_next_columns_heading", "L1-L4", "T-Score", -0.9, true},
+      {"score_header_glued_to_the_next_columns_heading", "L1-L4", "Z-Score", -0.2, true},
+      {"score_dotted_zero_named_a_nine_by_turns", "Total", "Z-Score", 1.0, false},
+      {"score_dotted_zero_named_a_nine_by_turns", "Total", "BMD", 1.006, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -124,6 +124,13 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
         word("Age", 10, 30, 130), word("8", 36, 40, 130), word("Z-Score", 46, 90, 130)},
        {},
        {"AM%", "Z-Score", "Age 8 Z-Score"}},
+      {"a score header and the next column's heading a space apart are two headers; a "
+       "heading and its score header are one",
+       {word("Young-AdultT-Score", 10, 90), word("Age-Matched", 97, 150),
+        word("Z-Score", 154, 180), word("T-score", 10, 40, 130),
+        word("Young-Adult", 45, 100, 130)},
+       {},
+       {"Young-AdultT-Score", "Age-Matched Z-Score", "T-score", "Young-Adult"}},
       {"a percent sign boxed inside its digits' word goes back to their end",
        {word("Radius", 43, 88), word("33", 92, 120), word("%", 110, 120)}, {},
        {"Radius 33%"}},
@@ -319,6 +326,32 @@ TEST(ocr_lines, cells_under_area_bmc_and_percent_headers_are_in_unused_columns) 
   const std::vector<ocr_line> stacked = {cell_at("AM", 100, 0), cell_at("T-score", 100, 1),
                                          cell_at("-1.2", 100, 2)};
   EXPECT_FALSE(in_unused_column(stacked, 2));
+}
+
+TEST(ocr_lines, a_density_short_of_its_three_decimals_is_told_by_its_header) {
+  // A two-line density header (its unit misread), a score and a mineral content beside it;
+  // the densities' points lost but one's, which lost a digit far down the column.
+  const std::vector<ocr_line> table = {
+      cell_at("BMD", 100, 0),     cell_at("BMC", 160, 0),     cell_at("(g/cm?)", 100, 1),
+      cell_at("(g)", 160, 1),     cell_at("T-Score", 220, 1), cell_at("1053", 100, 2),
+      cell_at("45.67", 160, 2),   cell_at("-1.0", 220, 2),    cell_at("1105", 100, 3),
+      cell_at("1.12", 100, 7),    cell_at("1.2", 100, 8),     cell_at("0.963", 100, 9)};
+  struct case_t {
+    const char* text;
+    bool short_of_decimals;
+  };
+  for (const case_t& c : {case_t{"1.12", true}, case_t{"1.2", true}, case_t{"1053", false},
+                          case_t{"0.963", false}, case_t{"45.67", false},
+                          case_t{"-1.0", false}}) {
+    std::size_t i = 0;
+    while (table[i].text != c.text) ++i;
+    EXPECT_EQ(density_short_of_decimals(table, i), c.short_of_decimals) << c.text;
+  }
+  // One header line with the unit on it.
+  EXPECT_TRUE(density_short_of_decimals({cell_at("BMD (g/cm2)", 100, 0), cell_at("0.81", 100, 1)},
+                                        1));
+  EXPECT_FALSE(density_short_of_decimals({cell_at("Area (cm2)", 100, 0), cell_at("5.8", 100, 1)},
+                                         1));
 }
 
 TEST(ocr_lines, a_density_is_told_by_its_rows_bmc_over_its_area) {
