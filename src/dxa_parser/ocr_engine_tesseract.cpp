@@ -892,6 +892,17 @@ class tesseract_engine final : public ocr_engine {
         give_up(lines[i], "a damaged number in a number column");
       }
     }
+    // A cell of a number column, or a whole date, that every reading left unsure below the
+    // confidence at which a line counts at all ("-LI" for -1.1 at 0.0) is unreadable in its
+    // place: dropped, its row would take the score of the row above, a trend the next row's
+    // date. (Not a chart's tick, its mark after it: "LO-".)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string text(trim(lines[i].text));
+      if (lines[i].confidence < 0.1 && text != unreadable_text && !text.ends_with('-') &&
+          (in_number_column(lines, i) || is_full_date(text))) {
+        give_up(lines[i], "a cell too unsure to count");
+      }
+    }
     give_up_dual_cells_their_column_denies(lines);
     read_dual_rows_by_their_column(lines);
     densities_by_bmc_over_area(lines);
@@ -2055,9 +2066,9 @@ class tesseract_engine final : public ocr_engine {
   void read_strip(const prepared_page& page, std::vector<reread_job> jobs,
                   std::vector<reread_result>& results, double zoom, const char* debug_name,
                   bool binarise = true, bool whitelist = true,
-                  const char* number_chars = "0123456789-.%") {
+                  const char* number_chars = "0123456789-.%", bool darken_small = false) {
     for (reread_job& job : jobs) job.scale = std::clamp(job.scale * zoom, 2.0, 10.0);
-    pix_ptr strip = build_strip(page, jobs, binarise);
+    pix_ptr strip = build_strip(page, jobs, binarise, darken_small);
     if (!options_.debug_prefix.empty() && options_.debug_images) {
       pixWrite((options_.debug_prefix + debug_name).c_str(), strip.get(), IFF_PNG);
     }
@@ -2162,8 +2173,9 @@ class tesseract_engine final : public ocr_engine {
     pixGammaTRC(crop, crop, 1.0, darkest, lightest);
   }
 
-  pix_ptr build_strip(const prepared_page& page, std::vector<reread_job>& jobs,
-                      bool binarise) const {
+  pix_ptr build_strip(const prepared_page& page, std::vector<reread_job>& jobs, bool binarise,
+                      bool darken_small = false) const {
+    constexpr l_int32 small_text_height = 9;  // capture pixels: a face of about 11 px
     constexpr l_int32 pad = 16;
     std::vector<pix_ptr> crops;
     l_int32 strip_w = 0, strip_h = pad;
@@ -2177,6 +2189,12 @@ class tesseract_engine final : public ocr_engine {
       pix_ptr scaled(pixScaleGrayLI(crop.get(), static_cast<l_float32>(job.scale),
                                     static_cast<l_float32>(job.scale)));
       if (!scaled) throw std::runtime_error("OCR re-read: cannot scale a cell");
+      // (A small face's thin strokes are lighter than the threshold after scaling: a date's
+      // "05/12/2022" at 8 px broke into "0S/1 2/2022". Such a crop's ink is darkened, so that
+      // what is lighter than 215 of 255 is ink.)
+      if (binarise && darken_small && job.y1 - job.y0 - 4 <= small_text_height) {
+        pixGammaTRC(scaled.get(), scaled.get(), 1.0, 120, 255);
+      }
       job.px = pad;
       job.py = strip_h;
       job.pw = pixGetWidth(scaled.get());
@@ -2746,9 +2764,12 @@ class tesseract_engine final : public ocr_engine {
         undecided_of.push_back(k);
       }
     }
+    // (The larger reading darkens a small face's thin strokes, which break at the plain
+    // threshold; the first binarised reading keeps it, a serif 3 darkened reading as an 8.)
     std::vector<reread_result> larger(undecided.size());
     if (!undecided.empty()) {
-      read_strip(page, undecided, larger, 1.5, "strip_dates2.png", true, true, "0123456789/-.");
+      read_strip(page, undecided, larger, 1.5, "strip_dates2.png", true, true, "0123456789/-.",
+                 true);
     }
     std::vector<std::size_t> lost;
     for (std::size_t u = 0; u < undecided.size(); ++u) {
@@ -3010,11 +3031,14 @@ class tesseract_engine final : public ocr_engine {
   }
 
   // Leaves a number cell unreadable; with a debug prefix, says why in {prefix}decisions.txt.
+  // (An unreadable cell keeps its place, however unsure its reading was: dropped, it would
+  // let its row take the next row's value.)
   void give_up(ocr_line& line, const char* why) {
     if (line.text.ends_with('%')) given_up_percents_.push_back(line.box);
     doubted_.push_back({centre_of(line), {line.text}});
     note_decision(why, line.text, line.box[0].x, line.box[0].y);
     line.text = unreadable_text;
+    line.confidence = std::max(line.confidence, 0.1);
   }
 
   void note_decision(const char* why, const std::string& text, double x, double y) const {

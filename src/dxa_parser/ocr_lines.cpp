@@ -1557,7 +1557,8 @@ bool may_be_date_cell(const std::string& spaced) {
 // A number of a column of numbers lies to its right in its row (an age, a density); a
 // patient's ID in a header has none.
 bool may_be_smashed_date(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex smashed(R"(^(?=(?:\D*\d){3})(?=.*\D)[0-9A-Za-z|$/'.-]{6,10}$)");
+  // (One space may split it: "LVN 017" for 10/15/2017, its first digits and slashes smashed.)
+  static const regex smashed(R"(^(?=(?:\D*\d){3})(?=.*\D)(?!.* .* )[0-9A-Za-z|$/'. -]{6,10}$)");
   static const regex digits_to_year(R"(^[0-9]{2,4}(?:19|20)[0-9]{2}$)");
   const std::string text(trim(lines[i].text));
   if ((!smashed.search(text) && !digits_to_year.search(text)) ||

@@ -513,7 +513,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // narrow face's header "Young-Adult T-Score" a space from "Age-Matched Z-Score", read as one
 // line (the Z-score for the T-score, once). And a small monospaced face's Z-score "1.0" read
 // "1.9" by every reading, its dotted 0 to a pixel the page's 0s and the 9s it names elsewhere
-// (1.9, once).
+// (1.9, once). And a light-on-dark trend's previous exam "10/15/2017" read "LVN 017", the
+// dates below it read whole once a small face's thin strokes were darkened for their
+// re-reads ("2016-09-19", the next row's, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -794,6 +796,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_header_glued_to_the_next_columns_heading", "L1-L4", "Z-Score", -0.2, true},
       {"score_dotted_zero_named_a_nine_by_turns", "Total", "Z-Score", 1.0, false},
       {"score_dotted_zero_named_a_nine_by_turns", "Total", "BMD", 1.006, true},
+      {"trend_previous_date_smashed_with_a_space", "Total", "PreviousScanDate", "2017-10-15",
+       false},
+      {"trend_previous_date_smashed_with_a_space", "Total", "ScanDate", "2019-01-26", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -1320,16 +1320,19 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
                                          cell("(3/20/2017", 10, 2, 0.47)};
   EXPECT_EQ(doubtful_date_cells(misread), (std::vector<std::size_t>{0, 1, 2}));
   // Dates smashed into letters and digits ("0422019", "OSIY21I7" for 05/12/2017, "OLOA2020"
-  // for 01/06/2020), each with its row's age to the right; a patient's ID above, in the same
-  // column but with no number to its right, is none.
+  // for 01/06/2020, "LVN 017" for 10/15/2017), each with its row's age to the right; a
+  // patient's ID above, in the same column but with no number to its right, is none, nor is
+  // a text of two spaces.
   const std::vector<ocr_line> smashed = {
       cell("01864773", 10, 0, 0.95),
       cell("10/29/2015", 10, 1, 0.96), cell("62.9", 80, 1, 0.95),
       cell("OSIY21I7", 10, 2, 0.3),    cell("64.5", 80, 2, 0.94),
       cell("0422019", 10, 3, 0.0),     cell("66.4", 80, 3, 0.62),
-      cell("OLOA2020", 10, 4, 0.29),   cell("70.2", 80, 4, 0.87)};
-  EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5, 7}));
-  EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5, 7}));
+      cell("OLOA2020", 10, 4, 0.29),   cell("70.2", 80, 4, 0.87),
+      cell("LVN 017", 10, 5, 0.31),    cell("71.0", 80, 5, 0.42),
+      cell("L 1 017", 10, 6, 0.31),    cell("72.0", 80, 6, 0.42)};
+  EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5, 7, 9}));
+  EXPECT_EQ(date_column(smashed, 3), (std::vector<std::size_t>{1, 3, 5, 7, 9}));
   // A chart's ticks read as a date above a trend table: its heading and its column's header
   // part them, and the trend's dates are not lost with it.
   const std::vector<ocr_line> chart = {
