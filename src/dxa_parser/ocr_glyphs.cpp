@@ -124,6 +124,17 @@ struct number_ink {
   double gh = 0;  // the glyphs' height
 };
 
+// Sets the glyphs' top, bottom and height from its glyphs (one at least).
+void measure_glyphs(number_ink& ink) {
+  ink.glyph_top = ink.glyphs.front().y;
+  ink.glyph_bottom = ink.glyphs.front().bottom();
+  for (const blob& g : ink.glyphs) {
+    ink.glyph_top = std::min(ink.glyph_top, g.y);
+    ink.glyph_bottom = std::max(ink.glyph_bottom, g.bottom());
+  }
+  ink.gh = ink.glyph_bottom - ink.glyph_top;
+}
+
 // `extend_left`: how far left of the box ink is taken in, as a share of the box height (a
 // dropped minus sign lies there), never past `left_limit`. Returns nothing when the box is
 // too small, or empty.
@@ -149,13 +160,7 @@ std::optional<number_ink> cut_number_ink(PIX* gray, const ocr_line& line, double
   for (const blob& b : ink.blobs) {
     if (b.h >= 0.6 * tallest) ink.glyphs.push_back(b);
   }
-  ink.glyph_top = ink.glyphs.front().y;
-  ink.glyph_bottom = ink.glyphs.front().bottom();
-  for (const blob& g : ink.glyphs) {
-    ink.glyph_top = std::min(ink.glyph_top, g.y);
-    ink.glyph_bottom = std::max(ink.glyph_bottom, g.bottom());
-  }
-  ink.gh = ink.glyph_bottom - ink.glyph_top;
+  measure_glyphs(ink);
   return ink;
 }
 
@@ -1147,13 +1152,7 @@ std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
   // (Stems as tall as the digits: a percent sign may stand taller than they.)
   number_ink digits = *ink;
   digits.glyphs.resize(glyphs);
-  digits.glyph_top = digits.glyphs.front().y;
-  digits.glyph_bottom = digits.glyphs.front().bottom();
-  for (const blob& g : digits.glyphs) {
-    digits.glyph_top = std::min(digits.glyph_top, g.y);
-    digits.glyph_bottom = std::max(digits.glyph_bottom, g.bottom());
-  }
-  digits.gh = digits.glyph_bottom - digits.glyph_top;
+  measure_glyphs(digits);
   std::string text;
   bool more = false;
   std::size_t k = 0;
