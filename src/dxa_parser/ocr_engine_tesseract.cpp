@@ -763,7 +763,8 @@ class tesseract_engine final : public ocr_engine {
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!is_number(lines[i].text) || in_unused_column(lines, i)) continue;
         PIX* gray = page.native.get();
-        // (A risk's glyph as wide as tall is two digits touching: "1.3%" whose "11" is one.)
+        // (A risk's glyph as wide as tall is two digits touching: "54%" whose "15" is one. A
+        // glyph read as a 1 that is two 1s' stems holds two digits in any number with a point.)
         const bool risk = after_a_fracture(lines, i);
         const bool pointed = lines[i].text.find('.') != std::string::npos;
         // (A risk's glyph that is two 1s' stems and nothing else is those 1s, touching.)

@@ -162,8 +162,6 @@ bool is_spaced_header_hyphen(const std::vector<const ocr_word*>& words, const st
          (last == "-" && words.size() >= 2 && one_letter.search(words[words.size() - 2]->text));
 }
 
-// Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
-// a cell edge or the minus sign of the next cell's number, not part of the text.
 // A score header's last word, then the next column's heading ("Young-Adult T-Score
 // Age-Matched Z-Score" in a narrow face, the column gap no wider than a space; the first two
 // words may come as one, "Young-AdultT-Score"): the two are two columns' headers, and glued,
@@ -174,6 +172,8 @@ bool heading_after_score_header(const std::string& last, const std::string& next
   return score.search(last) && heading.search(next);
 }
 
+// Whether `next` may follow `last` in one line: bars part cells, and a lone dash after text is
+// a cell edge or the minus sign of the next cell's number, not part of the text.
 bool may_follow(const ocr_word& last, const ocr_word& next) {
   if (heading_after_score_header(last.text, next.text)) return false;
   if (is_bar_word(last.text) || is_bar_word(next.text) || is_bar_with_gap_marks(last.text) ||

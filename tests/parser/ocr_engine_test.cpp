@@ -509,13 +509,12 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // density "0.477" read "OAT7" (7.0, once). And a light-on-dark density "1.110" read "1.10",
 // its serif 1s touching at their feet (1.1, once: none now). And risks "11.3%" read "1.3%",
 // their two 1s one glyph (one beside a percent sign taller than the digits), read from the
-// two stems the glyph shows (none, once). And a
-// narrow face's header "Young-Adult T-Score" a space from "Age-Matched Z-Score", read as one
-// line (the Z-score for the T-score, once). And a small monospaced face's Z-score "1.0" read
-// "1.9" by every reading, its dotted 0 to a pixel the page's 0s and the 9s it names elsewhere
-// (1.9, once). And a light-on-dark trend's previous exam "10/15/2017" read "LVN 017", the
-// dates below it read whole once a small face's thin strokes were darkened for their
-// re-reads ("2016-09-19", the next row's, once).
+// two stems the glyph shows (none, once). And a narrow face's header "Young-Adult T-Score" a
+// space from "Age-Matched Z-Score", read as one line (the Z-score for the T-score, once). And
+// a small monospaced face's Z-score "1.0" read "1.9" by every reading, its dotted 0 to a
+// pixel the page's 0s and the 9s it names elsewhere (1.9, once). And a light-on-dark trend's
+// previous exam "10/15/2017" read "LVN 017", the dates below it read whole once a small
+// face's thin strokes were darkened for their re-reads ("2016-09-19", the next row's, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {

@@ -1332,6 +1332,7 @@ TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {
       cell("LVN 017", 10, 5, 0.31),    cell("71.0", 80, 5, 0.42),
       cell("L 1 017", 10, 6, 0.31),    cell("72.0", 80, 6, 0.42)};
   EXPECT_EQ(doubtful_date_cells(smashed), (std::vector<std::size_t>{3, 5, 7, 9}));
+  EXPECT_EQ(date_column(smashed, 1), (std::vector<std::size_t>{1, 3, 5, 7}));
   EXPECT_EQ(date_column(smashed, 3), (std::vector<std::size_t>{1, 3, 5, 7, 9}));
   // A chart's ticks read as a date above a trend table: its heading and its column's header
   // part them, and the trend's dates are not lost with it.
