@@ -776,6 +776,10 @@ class tesseract_engine final : public ocr_engine {
           lines[i].text = ones;
           continue;
         }
+        if (a_one_leans_as_a_two(gray, lines[i])) {
+          give_up(lines[i], "a 1 that leans as a 2");
+          continue;
+        }
         if (ink_shows_more_digits(gray, lines[i]) ||
             (risk && ink_wider_than_its_digits(gray, lines[i])) ||
             (pointed && glyph_widths_hold_more_digits(gray, lines[i]))) {

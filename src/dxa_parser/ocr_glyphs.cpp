@@ -1145,10 +1145,18 @@ std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
   if (!number || line.text.find('.') == std::string::npos) return "";
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return "";
-  // Each digit read has its glyph (a percent sign is the last, whatever digit it touches).
+  // Each digit read has its glyph (a percent sign is the last, whatever digit it touches), or
+  // the last digit is one glyph with the percent sign ("11.5%" as "11." and "5%"): the digits
+  // before it have theirs.
   const std::string chars = glyph_chars_of(line.text);
-  const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
-  if (chars.size() != ink->glyphs.size() || glyphs != number->digits) return "";
+  std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  if (number->percent && ink->glyphs.size() == number->digits &&
+      chars.size() == ink->glyphs.size() + 1) {
+    glyphs = number->digits - 1;
+  } else if (chars.size() != ink->glyphs.size() || glyphs != number->digits) {
+    return "";
+  }
+  if (glyphs == 0) return "";
   // (Stems as tall as the digits: a percent sign may stand taller than they.)
   number_ink digits = *ink;
   digits.glyphs.resize(glyphs);
@@ -1167,6 +1175,80 @@ std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
     ++k;
   }
   return more ? text : "";
+}
+
+namespace {
+
+// The ink runs (first, last column) of a glyph's row, left to right.
+std::vector<std::pair<l_int32, l_int32>> row_runs(const blob& g, l_int32 y) {
+  std::vector<std::pair<l_int32, l_int32>> runs;
+  for (l_int32 c = 0; c < g.w; ++c) {
+    if (g.bits[static_cast<std::size_t>(y * g.w + c)] == 0) continue;
+    if (!runs.empty() && runs.back().second == c - 1) {
+      runs.back().second = c;
+    } else {
+      runs.emplace_back(c, c);
+    }
+  }
+  return runs;
+}
+
+// How far a glyph's upright drifts left from its middle toward its foot: the mean centre of
+// its rows' rightmost runs from 0.15 to 0.45 of its height, less that of the runs that follow
+// on from them, row by row, from 0.55 to 0.85 (a point or a flag beside the upright is no part
+// of it). Nothing where the upright breaks off.
+std::optional<double> upright_drift(const blob& g) {
+  const auto top = static_cast<l_int32>(std::ceil(0.15 * g.h));
+  const auto middle = static_cast<l_int32>(std::floor(0.45 * g.h));
+  const auto low = static_cast<l_int32>(std::ceil(0.55 * g.h));
+  const auto bottom = std::min(g.h - 1, static_cast<l_int32>(std::floor(0.85 * g.h)));
+  double upper = 0, lower = 0;
+  int upper_rows = 0, lower_rows = 0;
+  std::optional<std::pair<l_int32, l_int32>> run;
+  for (l_int32 y = top; y <= bottom; ++y) {
+    const auto runs = row_runs(g, y);
+    if (y <= middle) {
+      if (runs.empty()) continue;
+      run = runs.back();
+      upper += (run->first + run->second) / 2.0;
+      ++upper_rows;
+      continue;
+    }
+    if (!run) return std::nullopt;
+    std::optional<std::pair<l_int32, l_int32>> next;
+    for (const auto& r : runs) {
+      if (r.first <= run->second + 1 && r.second >= run->first - 1) next = r;
+    }
+    if (!next) return std::nullopt;
+    run = next;
+    if (y >= low) {
+      lower += (run->first + run->second) / 2.0;
+      ++lower_rows;
+    }
+  }
+  if (upper_rows == 0 || lower_rows == 0) return std::nullopt;
+  return upper / upper_rows - lower / lower_rows;
+}
+
+}  // namespace
+
+bool a_one_leans_as_a_two(PIX* gray, const ocr_line& line) {
+  const auto number = digits_of_number(line.text);
+  if (!number) return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7) return false;
+  // Each digit read has its glyph (a percent sign is the last, whatever digit it touches).
+  const std::string chars = glyph_chars_of(line.text);
+  const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  if (chars.size() != ink->glyphs.size() || glyphs != number->digits) return false;
+  for (std::size_t k = 0; k < glyphs; ++k) {
+    const blob& g = ink->glyphs[k];
+    if (chars[k] != '1' || g.h < 0.85 * ink->gh) continue;
+    // (A 1's flag leans its top the other way; its foot lies below the rows measured.)
+    const auto drift = upright_drift(g);
+    if (drift && *drift >= std::max(1.0, 0.14 * g.h)) return true;
+  }
+  return false;
 }
 
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {

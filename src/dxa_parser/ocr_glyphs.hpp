@@ -177,6 +177,11 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
 // at their feet. Empty where no glyph is, or where the glyphs are not one to each character.
 std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line);
 
+// Whether a glyph read as a 1 drifts left from its middle toward its foot, as no 1's stem
+// does: a narrow face's 2 (or a 7), its diagonal as steep as a stem at a small size ("-1.7"
+// for -2.7, the 2 one glyph with its foot).
+bool a_one_leans_as_a_two(PIX* gray, const ocr_line& line);
+
 // Whether a date's glyphs touch so that the page's glyphs cannot check its digits: fewer
 // blobs than its characters by two or more (one touching pair is cut apart).
 bool date_glyphs_touch(PIX* gray, const ocr_line& line);

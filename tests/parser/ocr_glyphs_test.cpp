@@ -566,6 +566,36 @@ TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_ste
   }
 }
 
+TEST(ocr_glyphs, a_narrow_two_read_as_a_one_is_told_by_its_leaning_upright) {
+  // 10 px tall at y 10. A 1: a flag top left, a straight stem, a foot on the baseline.
+  const std::vector<rect> one = {{30, 10, 1, 1}, {31, 10, 1, 10}, {29, 19, 4, 1}};
+  // A narrow 2: a hook, its right side down to mid-height, then a steep diagonal left to
+  // its foot; the point merged into the foot's right end.
+  std::vector<rect> two = {{29, 10, 3, 1}, {32, 11, 1, 4}, {29, 19, 4, 1}};
+  for (int y = 15; y < 19; ++y) two.push_back({31 - (y - 15) / 2, y, 1, 1});
+  const rect point{33, 18, 2, 2};
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    bool leans;
+  };
+  const std::vector<case_t> cases = {
+      {"a 1", one, "1", false},
+      {"a 1 with its point merged into its foot", join({one, {point}, digit_ring(36)}), "1.0",
+       false},
+      {"a 1 with a flag reaching far left", join({one, {{27, 11, 4, 1}}}), "1", false},
+      {"a 2 read as a 1", two, "1", true},
+      {"a 2 with its point merged, read as a 1", join({two, {point}, digit_ring(36)}), "1.0",
+       true},
+      {"a 2 read as a 2 is no 1", two, "2", false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(a_one_leans_as_a_two(pix.get(), line(c.text, 28, 41)), c.leans) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_one_taken_for_a_four_is_told_by_its_stem) {
   const std::vector<rect> one = {{30, 10, 2, 10}, {28, 11, 2, 1}};  // a stem and its flag
   // A 4: its diagonal from the stem's top down to the bar, the bar at y 16, the stem.
