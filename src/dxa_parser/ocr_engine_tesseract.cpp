@@ -250,6 +250,50 @@ const dxa::regex& date_word() {
   return pattern;
 }
 
+// A header's date the page pass garbled beside its label ("Scan Date: OS27/2021", its slash
+// lost; "Scan Date: O81 1/2023"): the one or two words right after a word ending in "Date:",
+// "Measured:" or "Analyzed:" on its line, no date word, with letters for digits perhaps, four
+// digits at least, ending in two, and no time's colon. Each is read again as a date word the
+// page pass doubted is (its confidence made low).
+std::vector<ocr_word> header_dates_garbled(const std::vector<ocr_word>& words) {
+  static const dxa::regex label(R"((?:Date|Measured|Analyzed):$)");
+  static const dxa::regex shape(R"(^[0-9A-Za-z$|/.'-]{5,9}[0-9]{2}$)");
+  const auto damaged = [](const std::string& text) {
+    std::string bare;
+    for (char c : text) {
+      if (c != ' ') bare += c;
+    }
+    const auto digits = std::count_if(bare.begin(), bare.end(),
+                                      [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !date_word().search(text) && digits >= 4 && shape.search(bare);
+  };
+  // (A patient header sets its values well apart from their labels, in columns.)
+  const auto beside = [](const ocr_word& a, const ocr_word& b) {
+    const double h = std::max(a.bottom - a.top, b.bottom - b.top);
+    return b.left >= a.right - 1 && b.left - a.right <= 8 * h &&
+           std::min(a.bottom, b.bottom) - std::max(a.top, b.top) >= h / 2;
+  };
+  std::vector<ocr_word> out;
+  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+    if (!label.search(words[k].text) || !beside(words[k], words[k + 1])) continue;
+    const ocr_word& a = words[k + 1];
+    if (date_word().search(a.text)) continue;
+    ocr_word w = a;
+    if (!damaged(a.text)) {
+      // (A part split off by a space: "O81" and "1/2023".)
+      if (k + 2 >= words.size() || !beside(a, words[k + 2])) continue;
+      const ocr_word& b = words[k + 2];
+      const double h = std::max(a.bottom - a.top, b.bottom - b.top);
+      if (b.left - a.right > h || !damaged(a.text + " " + b.text)) continue;
+      w = ocr_word{a.left, std::min(a.top, b.top), b.right, std::max(a.bottom, b.bottom),
+                   a.text + " " + b.text, std::min(a.confidence, b.confidence)};
+    }
+    w.confidence = std::min(w.confidence, 50.0);
+    out.push_back(w);
+  }
+  return out;
+}
+
 bool is_number(const std::string& text) {
   static const dxa::regex pattern(R"(^-?[0-9]+(\.[0-9]+)?%?$)");
   return pattern.search(text);
@@ -500,7 +544,7 @@ class tesseract_engine final : public ocr_engine {
       const std::vector<ocr_rule> missed = drop_image_noise(page, words);
       page.rules.insert(page.rules.end(), missed.begin(), missed.end());
     }
-    std::vector<ocr_word> date_words;
+    std::vector<ocr_word> date_words, damaged_header_dates;
     if (options_.check_glyphs) {
       std::copy_if(words.begin(), words.end(), std::back_inserter(date_words),
                    [](const ocr_word& w) { return date_word().search(w.text); });
@@ -520,6 +564,7 @@ class tesseract_engine final : public ocr_engine {
                    std::max(a.bottom, b.bottom), joined, std::min(a.confidence, b.confidence)};
         date_words.push_back(w);
       }
+      damaged_header_dates = header_dates_garbled(words);
     }
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
     // The forearm label "1/3" read short ("18", "13") is known by its place before the number
@@ -709,7 +754,9 @@ class tesseract_engine final : public ocr_engine {
     if (options_.check_glyphs) {
       check_digits_against_page(page.native.get(), lines);
       check_dates_against_page(page.native.get(), lines, date_words);
-      reread_doubtful_dates(page, lines, date_words);
+      std::vector<ocr_word> to_reread = date_words;
+      to_reread.insert(to_reread.end(), damaged_header_dates.begin(), damaged_header_dates.end());
+      reread_doubtful_dates(page, lines, to_reread);
       // (After the re-reads, which may mend a misread birth date.)
       for (const auto& [i, text] : header_dates_against_age(lines)) {
         note_decision("a header date the patient's age denies", text, lines[i].box[0].x,

@@ -515,6 +515,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // pixel the page's 0s and the 9s it names elsewhere (1.9, once). And a light-on-dark trend's
 // previous exam "10/15/2017" read "LVN 017", the dates below it read whole once a small
 // face's thin strokes were darkened for their re-reads ("2016-09-19", the next row's, once).
+// And a risk "11.5%" read "1.5%", its 1s and point one glyph and its 5 one with the percent
+// sign (1.5, once). And a narrow face's T-score "-2.7" read "-1.7", its 2 one glyph with the
+// point, as steep as a 1 (-1.7, once). And dark headers' exam dates "08/11/2023" and
+// "10/6/2025" read "O81 1/2023" and "LO/G/2025" beside their labels, read again (none, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -795,6 +799,9 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        11.5, true},
       {"score_narrow_two_read_as_a_one_with_its_foot", "1/3", "T-Score", -2.7, false},
       {"score_narrow_two_read_as_a_one_with_its_foot", "1/3", "Z-Score", -1.9, true},
+      {"scan_date_split_by_a_space_beside_its_label", "Total", "ScanDate", "2023-08-11", true},
+      {"scan_date_letters_for_digits_beside_its_label", "Total", "ScanDate", "2025-10-06",
+       true},
       {"score_header_glued_to_the_next_columns_heading", "L1-L4", "T-Score", -0.9, true},
       {"score_header_glued_to_the_next_columns_heading", "L1-L4", "Z-Score", -0.2, true},
       {"score_dotted_zero_named_a_nine_by_turns", "Total", "Z-Score", 1.0, false},
