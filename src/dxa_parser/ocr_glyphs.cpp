@@ -1147,11 +1147,16 @@ std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
   if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return "";
   // Each digit read has its glyph (a percent sign is the last, whatever digit it touches), or
   // the last digit is one glyph with the percent sign ("11.5%" as "11." and "5%"): the digits
-  // before it have theirs.
+  // before it have theirs. That last glyph is then wider than tall, as a percent sign alone is
+  // not, and every 1 before it has its stem; else another pair touches ("11.5%" as "11", "5"
+  // and "%", which read so would make 111.5 %).
   const std::string chars = glyph_chars_of(line.text);
   std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
-  if (number->percent && ink->glyphs.size() == number->digits &&
-      chars.size() == ink->glyphs.size() + 1) {
+  const bool with_percent = number->percent && ink->glyphs.size() == number->digits &&
+                            chars.size() == ink->glyphs.size() + 1;
+  if (with_percent) {
+    const blob& last = ink->glyphs.back();
+    if (last.w < 1.2 * last.h) return "";
     glyphs = number->digits - 1;
   } else if (chars.size() != ink->glyphs.size() || glyphs != number->digits) {
     return "";
@@ -1170,6 +1175,7 @@ std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
       continue;
     }
     const std::size_t ones = c == '1' ? stems_of_ones(digits.glyphs[k], digits) : 0;
+    if (with_percent && c == '1' && ones == 0) return "";
     more = more || ones >= 2;
     text += ones >= 2 ? std::string(ones, '1') : std::string(1, c);
     ++k;

@@ -516,7 +516,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // previous exam "10/15/2017" read "LVN 017", the dates below it read whole once a small
 // face's thin strokes were darkened for their re-reads ("2016-09-19", the next row's, once).
 // And a risk "11.5%" read "1.5%", its 1s and point one glyph and its 5 one with the percent
-// sign (1.5, once). And a narrow face's T-score "-2.7" read "-1.7", its 2 one glyph with the
+// sign (1.5, once), and one read whole whose 1s are one glyph, its 5 and percent sign apart
+// (111.5, once, by a first version of that reading). And a narrow face's T-score "-2.7" read "-1.7", its 2 one glyph with the
 // point, as steep as a 1 (-1.7, once). And dark headers' exam dates "08/11/2023" and
 // "10/6/2025" read "O81 1/2023" and "LO/G/2025" beside their labels, read again (none, once).
 // Each value is right, or none where `must` is false.
@@ -797,6 +798,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"risk_two_touching_ones_read_as_one", "Neck", "FRAXScore", 11.3, true},
       {"risk_ones_one_glyph_and_a_digit_touching_its_percent_sign", "GLOBAL", "FRAXScore",
        11.5, true},
+      {"risk_ones_one_glyph_read_whole_the_percent_sign_apart", "Neck Left", "FRAXScore", 11.5,
+       true},
       {"score_narrow_two_read_as_a_one_with_its_foot", "1/3", "T-Score", -2.7, false},
       {"score_narrow_two_read_as_a_one_with_its_foot", "1/3", "Z-Score", -1.9, true},
       {"scan_date_split_by_a_space_beside_its_label", "Total", "ScanDate", "2023-08-11", true},

@@ -566,6 +566,43 @@ TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_ste
   }
 }
 
+TEST(ocr_glyphs, a_risks_ones_read_as_one_are_read_from_their_stems) {
+  // Serif 1s, 10 px tall at y 10: a flag top left, a stem, a foot on the baseline; two at 29
+  // and 34 touch at their feet.
+  auto one = [](int x) {
+    return std::vector<rect>{{x, 10, 2, 1}, {x + 1, 10, 2, 10}, {x, 19, 5, 1}};
+  };
+  // A percent sign 9 px wide: two small rings and the stroke between them.
+  auto percent = [](int x) {
+    std::vector<rect> p = {{x, 10, 3, 1},     {x, 12, 3, 1},     {x, 10, 1, 3},
+                           {x + 2, 10, 1, 3}, {x + 6, 17, 3, 1}, {x + 6, 19, 3, 1},
+                           {x + 6, 17, 1, 3}, {x + 8, 17, 1, 3}};
+    for (int y = 10; y < 20; ++y) p.push_back({x + 8 - (y - 10) * 8 / 9, y, 1, 1});
+    return p;
+  };
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    const char* read;
+  };
+  const std::vector<case_t> cases = {
+      {"1s one glyph, the point apart", join({one(29), one(34), {{40, 18, 2, 2}}, three(43),
+                                               percent(49)}),
+       "1.3%", "11.3%"},
+      {"1s and point one glyph, the 5 one with the percent sign",
+       join({one(29), one(34), {{39, 18, 2, 2}}, five(42), {{46, 19, 1, 1}}, percent(47)}),
+       "1.5%", "11.5%"},
+      {"read whole, its 1s one glyph and the percent sign apart",
+       join({one(29), one(34), {{40, 18, 2, 2}}, five(43), percent(49)}), "11.5%", ""},
+      {"one 1", join({one(29), {{34, 18, 2, 2}}, five(37), percent(43)}), "1.5%", ""},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(ones_read_by_their_stems(pix.get(), line(c.text, 28, 59)), c.read) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_narrow_two_read_as_a_one_is_told_by_its_leaning_upright) {
   // 10 px tall at y 10. A 1: a flag top left, a straight stem, a foot on the baseline.
   const std::vector<rect> one = {{30, 10, 1, 1}, {31, 10, 1, 10}, {29, 19, 4, 1}};
