@@ -517,9 +517,10 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // face's thin strokes were darkened for their re-reads ("2016-09-19", the next row's, once).
 // And a risk "11.5%" read "1.5%", its 1s and point one glyph and its 5 one with the percent
 // sign (1.5, once), and one read whole whose 1s are one glyph, its 5 and percent sign apart
-// (111.5, once, by a first version of that reading). And a narrow face's T-score "-2.7" read "-1.7", its 2 one glyph with the
-// point, as steep as a 1 (-1.7, once). And dark headers' exam dates "08/11/2023" and
-// "10/6/2025" read "O81 1/2023" and "LO/G/2025" beside their labels, read again (none, once).
+// (111.5, once, by a first version of that reading). And a narrow face's T-score "-2.7" read
+// "-1.7", its 2 one glyph with the point, as steep as a 1 (-1.7, once). And dark headers'
+// exam dates "08/11/2023" and "10/6/2025" read "O81 1/2023" and "LO/G/2025" beside their
+// labels, read again (none, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
