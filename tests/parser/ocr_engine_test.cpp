@@ -520,7 +520,8 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // (111.5, once, by a first version of that reading). And a narrow face's T-score "-2.7" read
 // "-1.7", its 2 one glyph with the point, as steep as a 1 (-1.7, once). And dark headers'
 // exam dates "08/11/2023" and "10/6/2025" read "O81 1/2023" and "LO/G/2025" beside their
-// labels, read again (none, once).
+// labels, read again (none, once). And a short trend's change "-1.0%" read "LO" at 0.0 right
+// of its row's density, its column two cells long (the density 0.915 for the change, once).
 // Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
@@ -804,6 +805,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_narrow_two_read_as_a_one_with_its_foot", "1/3", "T-Score", -2.7, false},
       {"score_narrow_two_read_as_a_one_with_its_foot", "1/3", "Z-Score", -1.9, true},
       {"scan_date_split_by_a_space_beside_its_label", "Total", "ScanDate", "2023-08-11", true},
+      {"trend_change_too_unsure_beside_its_density", "GLOBAL", "RegionChanges",
+       {{"right femur: total", -1.0}}, false},
       {"scan_date_letters_for_digits_beside_its_label", "Total", "ScanDate", "2025-10-06",
        true},
       {"score_header_glued_to_the_next_columns_heading", "L1-L4", "T-Score", -0.9, true},
