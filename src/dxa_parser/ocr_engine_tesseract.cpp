@@ -732,6 +732,12 @@ class tesseract_engine final : public ocr_engine {
            (in_number_column(lines, i, 16, true) && !among_lumbar_labels(lines, i)))) {
         give_up(line, "lumbar label in a number column");
       }
+      // (So is a range right of a row's values: "L1-L4" for a trend row's density 1.114, which
+      // made a spine's item of a femur page, its scores the row's changes.)
+      static const dxa::regex lumbar_range(R"(^L[1-5]-L[1-5]$)");
+      if (lumbar_range.search(trim(line.text)) && follows_two_values(lines, i)) {
+        give_up(line, "lumbar range right of its row's values");
+      }
       // A line whose text a second reading or the ink confirmed is kept, however unsure the
       // page pass was of it; so is an unreadable cell, which must keep its place.
       if (notes[i].confirmed || line.text == unreadable_text || holds_table_word(line.text)) {

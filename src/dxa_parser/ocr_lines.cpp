@@ -735,6 +735,18 @@ bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i) {
   return false;
 }
 
+bool follows_two_values(const std::vector<ocr_line>& lines, std::size_t i) {
+  int values = 0;
+  for (const ocr_line* left : left_in_row(lines, i)) {
+    const std::string text(trim(left->text));
+    if (text == "?") continue;
+    bool percent = false;
+    if (number_decimals(text, &percent) < 0 && !is_full_date(text)) return false;
+    if (++values == 2) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Which score a column's header names: 'T' for a T-score, 't' for the percentage of the

@@ -117,6 +117,12 @@ bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i);
 // is too short to be known as one of numbers.
 bool follows_a_number(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether the two nearest lines left of line `i` in its row, unreadable cells passed over, are
+// each a number or a whole date: the value cells of a table's row, right of which no row label
+// stands ("L1-L4" right of a trend row's date and age is its density misread). A single
+// number there may be a chart's tick beside the table.
+bool follows_two_values(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` is a T- or Z-score (by its column's header) whose sign its row's
 // percentage of the reference mean contradicts: below 0 with the young-adult ("YA %", "PR
 // (%)") or age-matched ("AM %") percentage over 100, or above 0 with it under 100. The two are

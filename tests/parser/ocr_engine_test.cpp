@@ -849,10 +849,14 @@ TEST_F(ocr_engine_test, a_zero_named_two_digits_by_turns_gives_no_score) {
 // Hip pages taken for a spine's, the total standing for the spine's and the neck lost: one
 // whose region box's corner on a dark bone image was read "L4" with little confidence, the
 // first body part the page named; one whose bold "Neck" label was read "Nek", so that the
-// page named no hip. Each row is the femur's.
+// page named no hip; one whose trend row's density 1.114 was read "L1-L4" right of its date
+// and age (a spine's item, its scores the row's changes). Each row is the femur's.
 TEST_F(ocr_engine_test, a_hip_page_is_never_taken_for_a_spines) {
-  for (const char* fixture :
-       {"hip_region_box_corner_read_as_a_vertebra", "hip_neck_label_misread_by_a_letter"}) {
+  const std::pair<const char*, std::vector<std::string>> pages[] = {
+      {"hip_region_box_corner_read_as_a_vertebra", {"Neck", "Total"}},
+      {"hip_neck_label_misread_by_a_letter", {"Neck", "Total"}},
+      {"trend_density_read_as_a_lumbar_range", {"Neck Left", "Total Left"}}};
+  for (const auto& [fixture, want] : pages) {
     const auto result = process_dxa_lines(read(fixture), std::nullopt);
     ASSERT_TRUE(result.has_value()) << fixture;
     std::vector<std::string> rows;
@@ -860,7 +864,7 @@ TEST_F(ocr_engine_test, a_hip_page_is_never_taken_for_a_spines) {
       EXPECT_EQ(item.value("BodyPart", ""), "FEMUR") << fixture << ": " << item.dump();
       rows.push_back(item.value("TargetRow", ""));
     }
-    EXPECT_EQ(rows, (std::vector<std::string>{"Neck", "Total"})) << fixture << ": " << *result;
+    EXPECT_EQ(rows, want) << fixture << ": " << *result;
   }
 }
 

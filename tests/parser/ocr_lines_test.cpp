@@ -1196,6 +1196,28 @@ TEST(ocr_lines, a_lumbar_label_after_a_number_in_its_row_is_no_row_label) {
   }
 }
 
+TEST(ocr_lines, a_lumbar_range_right_of_its_rows_values_is_no_row_label) {
+  const std::vector<ocr_line> page = {
+      // a trend row: its date, its age, its density misread as a range
+      cell_at("11/20/2018", 10, 0, 70), cell_at("85.6", 100, 0), cell_at("L1-L4", 200, 0),
+      // an unreadable value passed over
+      cell_at("0.915", 100, 1), cell_at("?", 150, 1), cell_at("72.1", 200, 1),
+      cell_at("L1-L4", 300, 1),
+      // a chart's tick left of the table: one number, then the range as its row's label
+      cell_at("1.2", 10, 2), cell_at("L1-L4", 100, 2), cell_at("1.042", 200, 2),
+      // a label first in its row, and one after a word
+      cell_at("L1-L4", 10, 3), cell_at("Trend:", 10, 4), cell_at("0.9", 100, 4),
+      cell_at("L2-L4", 200, 4)};
+  struct case_t {
+    std::size_t line;
+    bool after_values;
+  };
+  for (const case_t& c : {case_t{2, true}, case_t{6, true}, case_t{8, false}, case_t{10, false},
+                          case_t{13, false}}) {
+    EXPECT_EQ(follows_two_values(page, c.line), c.after_values) << c.line;
+  }
+}
+
 TEST(ocr_lines, a_risk_no_reading_can_give_its_value_is_told) {
   struct case_t {
     const char* major;
