@@ -174,7 +174,9 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
 
 // The text of a number line with a point, each glyph read as a 1 that is two 1s' stems or
 // more (and nothing else) read as that many 1s: "11.3%" for "1.3%", two serif 1s touching
-// at their feet. Empty where no glyph is, or where the glyphs are not one to each character.
+// at their feet. Empty where no glyph is, or where the glyphs are not one to each character
+// (but for a risk's last digit one glyph with its percent sign, wider than tall, every 1 before
+// it showing its stem: "1.5%" for 11.5 %, its "11." one glyph and its "5%" another).
 std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line);
 
 // Whether a glyph read as a 1 drifts left from its middle toward its foot, as no 1's stem
