@@ -953,14 +953,19 @@ class tesseract_engine final : public ocr_engine {
     // A cell of a number column, or a whole date, that every reading left unsure below the
     // confidence at which a line counts at all ("-LI" for -1.1 at 0.0) is unreadable in its
     // place: dropped, its row would take the score of the row above, a trend the next row's
-    // date. (Not a chart's tick, its mark after it: "LO-".) So is a short one right of a number
-    // in its row: a short trend's change ("LO" for -1.0%, its column two cells long), dropped,
-    // gave its row's density for the change.
+    // date. (Not a chart's tick, its mark after it: "LO-".) So is a short one of letters or
+    // digits right of a number in its row: a short trend's change ("LO" for -1.0%, its column
+    // two cells long), dropped, gave its row's density for the change. (A speck read as a mark,
+    // ":", is none.)
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string text(trim(lines[i].text));
+      const bool short_word =
+          text.size() <= 6 && std::any_of(text.begin(), text.end(), [](unsigned char c) {
+            return std::isalnum(c) != 0;
+          });
       if (lines[i].confidence < 0.1 && text != unreadable_text && !text.ends_with('-') &&
           (in_number_column(lines, i) || is_full_date(text) ||
-           (text.size() <= 6 && follows_a_number(lines, i)))) {
+           (short_word && follows_a_number(lines, i)))) {
         give_up(lines[i], "a cell too unsure to count");
       }
     }
