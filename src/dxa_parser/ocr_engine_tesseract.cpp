@@ -91,9 +91,14 @@ bool looks_like_garbled_number(const std::string& text) {
 // A cell of ones the page pass read as letters ("-ll", "1l" for -1.1 and 1.1, their points
 // lost): a number where a minus sign shows it or its column is one of numbers.
 bool ones_as_letters(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const dxa::regex pattern(R"(^([-\x{2013}\x{2014}\x{2212}~]?)(?=.*[lI|])[1lI|]{2,3}$)");
+  // (With a sign, a serif 1 read as an L too: "-Ll". Without, "L1" is a lumbar label. A
+  // quote first is the page pass's minus sign, as elsewhere: "\u2018ll".)
+  static const dxa::regex pattern(
+      R"(^([-\x{2013}\x{2014}\x{2212}~\x{2018}-\x{201D}"]?)(?=.*[lIL|])[1lIL|]{2,3}$)");
   const auto m = pattern.first(lines[i].text);
-  return m && (!m->groups[1].value_or("").empty() || in_number_column(lines, i));
+  if (!m) return false;
+  if (!m->groups[1].value_or("").empty()) return true;
+  return lines[i].text.find('L') == std::string::npos && in_number_column(lines, i);
 }
 
 // A density the readings agree on but for its first digit, which some read as a 0 and the
@@ -151,6 +156,16 @@ std::string zero_led_score(const std::vector<std::string>& readings) {
   return zeros >= 2 && (eights_and_nines || distinct) ? sign + "0" + rest : "";
 }
 
+// Whether the page's glyphs show a number's 4s as 1s and nothing else ("11" for "-1.4": a
+// sans 1 that the page pass read as a 4).
+bool ones_for_fours_only(const std::string& seen, const std::string& read) {
+  if (seen.size() != read.size() || seen == read) return false;
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    if (seen[k] != read[k] && (seen[k] != '1' || read[k] != '4')) return false;
+  }
+  return true;
+}
+
 // Whether `seen` differs from `read` only in 0s where `read` has an 8, a 6 or a 9: a slashed
 // 0 misread.
 bool zeros_only(const std::string& seen, const std::string& read) {
@@ -169,7 +184,8 @@ bool zeros_only(const std::string& seen, const std::string& read) {
 std::optional<std::string> ones_of_column(const std::vector<ocr_line>& lines, std::size_t i,
                                           std::size_t count, bool negative) {
   int decimals = number_column_decimals(lines, i);
-  if (decimals < 0 && in_score_column(lines, i)) decimals = 1;
+  // (A score has one decimal, in a column too loose to tell, its rows far apart, as well.)
+  if (decimals < 0 && (in_score_column(lines, i) || under_score_header(lines, i))) decimals = 1;
   if (decimals < 0 || static_cast<std::size_t>(decimals) >= count) return std::nullopt;
   const std::size_t whole = count - static_cast<std::size_t>(decimals);
   return (negative ? "-" : "") + std::string(whole, '1') +
@@ -414,9 +430,12 @@ bool doubtful_label(const ocr_line& line) {
 
 // A column header word the page pass garbled ("Bi D" for BMD, "'. Score" for T-Score, "—_‘_T-
 // Score" with a shaded header's rule before it): a lost BMD or T-/Z-score header sends a row's
-// cell lookup to the neighbouring column, so such words are read again alone.
+// cell lookup to the neighbouring column, so such words are read again alone. (So is a
+// "score" with one letter misread, "Z-acore": the rows took the AM % column's "101" for their
+// Z-scores, under another table's Z-score header.)
 bool may_be_header_word(const ocr_line& line) {
-  static const dxa::regex pattern(R"(^(?:B\S{0,2}\s?[A-Z0-9]|\S{0,6}\s?-?\s?[Ss]core)$)");
+  static const dxa::regex pattern(R"(^(?:B\S{0,2}\s?[A-Z0-9]|\S{0,6}\s?-?\s?)"
+                                  R"((?:[Ss]core|[a-z]core|[Ss][a-z]ore|[Ss]c[a-z]re))$)");
   return line.confidence < 0.9 && line.text.size() <= 16 && !holds_table_word(line.text) &&
          pattern.search(line.text);
 }
@@ -744,6 +763,19 @@ class tesseract_engine final : public ocr_engine {
         line.confidence = std::max(line.confidence, 0.1);
       }
     }
+    // A range whose first vertebra is a 1 read as a letter ("LL-L4": a serif 1's flag and
+    // foot) is one from L1, where its column holds another lumbar label: no other vertebra's
+    // digit looks like a letter. (Two such rows one below the other, "LL-L3" above "LL-L4",
+    // left each other no neighbour to tell them by, and the spine row was lost.)
+    static const dxa::regex one_as_letter(R"(^L[lLIi|\]!]-L([2-5])$)");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto m = one_as_letter.first(std::string(trim(lines[i].text)));
+      if (!m || !among_lumbar_labels(lines, i)) continue;
+      note_decision("a lumbar range from L1, its 1 read as a letter", lines[i].text,
+                    lines[i].box[0].x, lines[i].box[0].y);
+      lines[i].text = "L1-L" + m->groups[1].value_or("");
+      lines[i].confidence = std::max(lines[i].confidence, 0.1);
+    }
     // A lumbar range read as no label at all, between two ranges of the table's order.
     std::vector<std::pair<std::size_t, std::string>> ranges;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -898,7 +930,13 @@ class tesseract_engine final : public ocr_engine {
       }
       if (options_.check_glyphs && is_full_date(trim(lines[i].text)) &&
           glyph_left_of_line(page.native.get(), lines[i], left_limit(lines, i, page.rules))) {
-        give_up(lines[i], "a glyph left of the date that its text lacks");
+        if (const std::string whole = date_with_its_left_glyph(page, lines, i); !whole.empty()) {
+          note_decision("a date read again with the glyph left of it", lines[i].text,
+                        lines[i].box[0].x, lines[i].box[0].y);
+          lines[i].text = whole;
+        } else {
+          give_up(lines[i], "a glyph left of the date that its text lacks");
+        }
       } else if (const std::string first = first_token(lines[i].text);
                  options_.check_glyphs && first.size() < trim(lines[i].text).size() &&
                  is_full_date(first) &&
@@ -1588,7 +1626,11 @@ class tesseract_engine final : public ocr_engine {
         static const dxa::regex lumbar_range(R"(^L[1-5]-L[1-5]$)");
         const bool range_lost = lumbar_range.search(repair_table_word(trim(line.text))) &&
                                 !lumbar_range.search(repair_table_word(trim(r.text)));
-        if (r.found && r.confidence > line.confidence && !date_kept && !range_lost) {
+        // Nor is a column header word better read as none ("\u00a3 \u00a3Z-score" re-read
+        // "Z-acore"): the rows would take their Z-scores from another table's header.
+        const bool header_lost = holds_table_word(line.text) && !holds_table_word(r.text);
+        if (r.found && r.confidence > line.confidence && !date_kept && !range_lost &&
+            !header_lost) {
           // "11" for 1.1, taken for a lumbar label, re-read "1]" or "-ll": 1s the ink may
           // show. (Its minus sign too, which the page pass may have lost: a re-read's that the
           // ink does not show leaves the sign in doubt.)
@@ -1596,9 +1638,11 @@ class tesseract_engine final : public ocr_engine {
           const bool garbled = looks_like_garbled_number(r.text);
           const std::string ones = digits_of(number_look_alikes(r.text));
           std::optional<std::string> number;
+          // (The page pass may have read them as letters too: "ll", re-read "-ll".)
+          const std::string page_number = number_look_alikes(line.text);
           if ((garbled || ones_read.search(r.text)) && options_.check_glyphs &&
-              (ones == "11" || ones == "111") && digits_of(line.text) == ones &&
-              is_number(line.text) && ones_in_ink(page.native.get(), line) == ones.size()) {
+              (ones == "11" || ones == "111") && digits_of(page_number) == ones &&
+              is_number(page_number) && ones_in_ink(page.native.get(), line) == ones.size()) {
             number = ones_of_column(lines, job.line, ones.size(), starts_with_minus(line.text));
           }
           bool touching = false;
@@ -1888,7 +1932,8 @@ class tesseract_engine final : public ocr_engine {
       if (!options_.debug_prefix.empty()) {
         std::ofstream(options_.debug_prefix + "decisions.txt", std::ios::app)
             << "vote: page '" << line.text << "' reread '" << second.text << "' third '"
-            << third[d].text << "' grey '" << fourth[d].text << "'\n";
+            << third[d].text << "' grey '" << fourth[d].text << "' at " << line.box[0].x
+            << "," << line.box[0].y << "\n";
       }
       // The whitelisted readings both take a glyph for a 9 where the two readings with the
       // whole model see a 5 or a 0: a serif 5 and a narrow 0 read so under the digits-only
@@ -1924,6 +1969,16 @@ class tesseract_engine final : public ocr_engine {
             is_number("-" + second.text)) {
           take(second, line);
           line.text = "-" + line.text;
+          notes[disputed[d].line].confirmed = true;
+        } else if (const std::string signed_zero = zero_score_signed_by_its_percentage(
+                       lines, disputed[d].line, std::string(trim(second.text)));
+                   !signed_zero.empty()) {
+          // (A serif face's sign merged so that the ink cannot part it: the row's percentage
+          // of the mean tells it, "4.7" beside 92 % being -0.7.)
+          note_decision("a 4 read as a 0, the sign as its row's percentage tells",
+                        line.text, line.box[0].x, line.box[0].y);
+          take(second, line);
+          line.text = signed_zero;
           notes[disputed[d].line].confirmed = true;
         } else {
           give_up(line, "a 4 read as a 0: a sign may be merged into it");
@@ -1972,6 +2027,23 @@ class tesseract_engine final : public ocr_engine {
             line.text = *ones;
             notes[disputed[d].line].confirmed = true;
             note_decision("ones shown by their stems", line.text, line.box[0].x, line.box[0].y);
+            continue;
+          }
+        } else if (const std::optional<std::string> ones =
+                       ones_of_column(lines, disputed[d].line, page_digits.size(), false)) {
+          // The readings split on a sign the page pass lost: it stands where the ink shows it,
+          // apart from the 1s ("11", re-read "-1" twice and "i", for -1.1). Else it is not to
+          // be guessed.
+          ocr_line as_ones = line;
+          as_ones.text = *ones;
+          bool touching = false;
+          check_number_glyphs(page.native.get(), as_ones,
+                              left_limit(lines, disputed[d].line, page.rules), &touching);
+          if (!touching && starts_with_minus(as_ones.text)) {
+            line.text = as_ones.text;
+            notes[disputed[d].line].confirmed = true;
+            note_decision("ones shown by their stems, the sign by its ink", line.text,
+                          line.box[0].x, line.box[0].y);
             continue;
           }
         }
@@ -2364,6 +2436,16 @@ class tesseract_engine final : public ocr_engine {
       if (!seen.empty() && seen != read && zeros_only(seen, read)) {
         const std::string fixed = with_glyph_chars(lines[i].text, seen);
         note_decision(("page glyphs show the 0s of '" + fixed + "'").c_str(), lines[i].text,
+                      lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = fixed;
+        continue;
+      }
+      // (So is a 4 they show as a 1, in a number with a point, which no chart tick has: on the
+      // tuning pages every such "-1.4", "-2.4" and "1.4" was a 1 misread, 57 cells.)
+      if (!seen.empty() && lines[i].text.find('.') != std::string::npos &&
+          ones_for_fours_only(seen, read)) {
+        const std::string fixed = with_glyph_chars(lines[i].text, seen);
+        note_decision(("page glyphs show the 1s of '" + fixed + "'").c_str(), lines[i].text,
                       lines[i].box[0].x, lines[i].box[0].y);
         lines[i].text = fixed;
         continue;
@@ -2922,6 +3004,15 @@ class tesseract_engine final : public ocr_engine {
         const std::string first = date_key(whitelisted(binarised[k], true));
         const bool as_one = !first.empty() && first == date_key(whitelisted(larger[u], true)) &&
                             first == date_key(readings[k][3]);
+        // (Not where the page pass read a digit more: a serif face's two 1s whose feet touch
+        // read as one by all three, "1/2/2019" for 11/2/2019. No telling which is right.)
+        if (as_one && one_digit_more(date_key(readings[k][0]), first) &&
+            digits_of(readings[k][0]).size() > digits_read(first)) {
+          note_decision("a header's date the re-reads read a digit short", line.text,
+                        line.box[0].x, line.box[0].y);
+          lost.push_back(jobs[k].line);
+          continue;
+        }
         stand(k, as_one ? first : date_key(readings[k][0]));
         continue;
       }
@@ -3057,6 +3148,38 @@ class tesseract_engine final : public ocr_engine {
       const std::size_t at = token_at(text, word);
       if (at != std::string::npos) text.replace(at, word.size(), lines[cells + h].text);
     }
+  }
+
+  // A whole date cell whose box left out a glyph left of it ("1-26-2025" for 11-26-2025, its
+  // first 1 apart), read again from the glyph on: the date all three readings (binarised,
+  // grey, binarised larger) read alike, one digit ahead of the text and the rest its own;
+  // empty where they do not (the cell is then unreadable, as before).
+  std::string date_with_its_left_glyph(const prepared_page& page,
+                                       const std::vector<ocr_line>& lines, std::size_t i) {
+    const ocr_line& line = lines[i];
+    const double h = std::max(1.0, line.box[2].y - line.box[0].y);
+    const double left = std::max(line.box[0].x - 1.2 * h, left_limit(lines, i, page.rules));
+    const std::optional<reread_job> job = crop_job(page, line, i, left, true);
+    if (!job) return "";
+    std::vector<reread_result> binarised(1), grey(1), larger(1);
+    read_strip(page, {*job}, binarised, 1.0, "strip_left_date.png", true, true,
+               "0123456789/-.");
+    read_strip(page, {*job}, grey, 0.75, "strip_left_date_grey.png", false, false);
+    read_strip(page, {*job}, larger, 1.5, "strip_left_date2.png", true, true, "0123456789/-.",
+               true);
+    const std::string text(trim(line.text));
+    std::string read;
+    // (Each as read, no look-alike taken for a digit: a bar read as an "l" would be a 1.)
+    for (const reread_result* r : {&binarised[0], &grey[0], &larger[0]}) {
+      const std::string date(trim(r->text));
+      if (!r->found || !is_full_date(date) || (!read.empty() && date != read)) return "";
+      read = date;
+    }
+    const std::string digits = digits_of(read);
+    return digits.size() == digits_of(text).size() + 1 && read.ends_with(text) &&
+                   read.size() == text.size() + 1
+               ? read
+               : "";
   }
 
   // The forearm row label "1/3" that the engine read short or merged ("3", "13", "43"): its ink

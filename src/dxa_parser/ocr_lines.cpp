@@ -868,6 +868,13 @@ std::string tenths_after_a_four(const ocr_line& line, bool point_lost_too = fals
 }  // namespace
 
 std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
+  // ("-40.3": the minus and the 0 it touches read as a 4, and the 0 as well. Only a -0.x
+  // has that 0.)
+  static const regex four_and_zero(R"(^-40(\.[0-9])$)");
+  if (const auto m = four_and_zero.first(std::string(trim(lines[i].text)))) {
+    const std::optional<double> share = share_beside_score(lines, i);
+    return share && *share >= 93 && *share < 100 ? "-0" + m->groups[1].value_or("") : "";
+  }
   const std::string tenths = tenths_after_a_four(lines[i]);
   const std::optional<double> share = tenths.empty() ? std::nullopt : share_beside_score(lines, i);
   if (!share) return "";
@@ -876,6 +883,21 @@ std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std
   // read as a 4 might be, and -3.x.
   if (*share <= 62) return "-4" + tenths;
   if (*share >= 93 && *share < 100) return "-0" + tenths;
+  return "";
+}
+
+std::string zero_score_signed_by_its_percentage(const std::vector<ocr_line>& lines,
+                                                std::size_t i,
+                                                const std::string& unsigned_score) {
+  // (Its point may be lost, "04": a score has one decimal.)
+  static const regex zero_score(R"(^0\.?([0-9])$)");
+  const auto m = zero_score.first(unsigned_score);
+  const std::optional<double> share = m ? share_beside_score(lines, i) : std::nullopt;
+  if (!share) return "";
+  const std::string score = "0." + m->groups[1].value_or("");
+  // (A score of 0.x lies within some 8 % of the mean; 100 % tells no sign.)
+  if (*share >= 90 && *share < 100) return "-" + score;
+  if (*share > 100 && *share <= 110) return score;
   return "";
 }
 
@@ -899,8 +921,12 @@ std::optional<double> one_decimal_score(const ocr_line& line) {
 std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
                                              std::size_t i) {
   static const regex difference("diff", true);
-  // (A score has one decimal: "-45" is one whose point was lost.)
-  const std::string tenths = tenths_after_a_four(lines[i], true);
+  // (A score has one decimal: "-45" is one whose point was lost. "-40.3" is a -0.x alone,
+  // its 0 read after the 4 too.)
+  static const regex four_and_zero(R"(^-40(\.[0-9])$)");
+  const auto zero_read = four_and_zero.first(std::string(trim(lines[i].text)));
+  const std::string tenths =
+      zero_read ? zero_read->groups[1].value_or("") : tenths_after_a_four(lines[i], true);
   const char kind = tenths.empty() ? 0 : score_of_header(lines, i);
   if (kind != 'T' && kind != 'Z') return "";
   const char partner_kind = kind == 'T' ? 'Z' : 'T';
@@ -943,6 +969,7 @@ std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
   };
   const double tenth = std::strtod(tenths.c_str(), nullptr);
   const double four = -(4 + tenth), zero = -tenth;
+  if (zero_read) return fits(zero, 0.8) ? "-0" + tenths : "";
   // The one that keeps the row's gap with the others' wins where the other lies far out.
   if (fits(four, 0.8) && !fits(zero, 2.0)) return "-4" + tenths;
   if (fits(zero, 0.8) && !fits(four, 2.0)) return "-0" + tenths;
@@ -2113,8 +2140,13 @@ std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t
   if (f == 0 || next(f, l) != std::pair(digit(*b, 1), digit(*b, 2))) return "";
   std::string between = "L" + std::to_string(f) + "-L" + std::to_string(l);
   // A label read with some confidence is what it is, unless it is the range but for a 1 read
-  // as a letter ("LL-L4": the serif 1's flag and foot).
+  // as a letter ("LL-L4": the serif 1's flag and foot), or it keeps the range's L and both its
+  // digits at its ends, the hyphen and the second L read as one mark or two ("L144").
   if (cell.confidence >= 0.5) {
+    static const regex ends_kept(R"(^L([1-5]).{1,2}([1-5])$)");
+    if (const auto m = ends_kept.first(text); m && digit(*m, 1) == f && digit(*m, 2) == l) {
+      return between;
+    }
     if (text.size() != between.size()) return "";
     std::size_t differ = 0;
     for (std::size_t k = 0; k < text.size(); ++k) {

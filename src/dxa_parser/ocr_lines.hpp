@@ -133,16 +133,26 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
 
 // Score cell `i`, read "4.5" or "-4.5" with a minus sign touching its first glyph (a minus
 // merged into a 0 reads as a 4 too), as its row's percentage of the reference mean tells it:
-// "-4.5" beside 62 % or less, "-0.5" beside 93-99 %; empty where the percentage tells
-// neither, or there is none.
+// "-4.5" beside 62 % or less, "-0.5" beside 93-99 % (so is "-40.5", its 0 read after the 4
+// too); empty where the percentage tells neither, or there is none.
 std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
+
+// Score cell `i`, whose first glyph the page pass read as a 4 where the whitelisted re-read
+// reads `unsigned_score`, a score "0.x" with no sign, its point maybe lost ("04"; a sign
+// merged into the 0, read "4.7" or
+// "40.7"), signed as its row's percentage of the reference mean tells: "-0.x" beside 90-99 %,
+// "0.x" beside 101-110 %; empty where the percentage tells neither, or there is none.
+std::string zero_score_signed_by_its_percentage(const std::vector<ocr_line>& lines,
+                                                std::size_t i,
+                                                const std::string& unsigned_score);
 
 // The same cell as its row's other score tells it: a row's Z-score less its T-score is the
 // age's reference mean against the young adult's, much alike from site to site, so the
 // reading ("-4.4" or "-0.4", and so for "-44", its point lost) whose gap with its row's partner score falls among the other
-// rows' gaps (0.8 aside) is it, where the other falls 2 or more outside them. Empty where
-// fewer than two other rows show both scores, their gaps differ by more than 2, or a
-// partner is itself a four beside a minus.
+// rows' gaps (0.8 aside) is it, where the other falls 2 or more outside them ("-40.4", its 0
+// read after the 4 too, can only be -0.4: where that fits). Empty where fewer than two other
+// rows show both scores, their gaps differ by more than 2, or a partner is itself a four
+// beside a minus.
 std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
                                              std::size_t i);
 
@@ -320,7 +330,9 @@ std::string header_date_in_doubt_by_the_age(const std::vector<ocr_line>& lines, 
 // The lumbar range that label cell `i`, read as no label surely ("LLIA" at 0.04), stands for
 // between the ranges above and below it in its column, rows evenly apart and labels of one
 // width, in the order a table lists them (L1-L2, L1-L3, L1-L4, L2-L3, L2-L4, L3-L4): "L1-L4"
-// between "L1-L3" and "L2-L3". Empty where they are not so, or the page names an L5.
+// between "L1-L3" and "L2-L3". (Read with some confidence, only where it is that range but
+// for a 1 read as a letter, "LL-L4", or keeps its L and both digits at its ends, "L144".)
+// Empty where they are not so, or the page names an L5.
 std::string lumbar_range_between(const std::vector<ocr_line>& lines, std::size_t i);
 
 // The one of trend date cell `i`'s readings that its row's age (under an "Age" header, one

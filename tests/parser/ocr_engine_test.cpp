@@ -522,7 +522,18 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // exam dates "08/11/2023" and "10/6/2025" read "O81 1/2023" and "LO/G/2025" beside their
 // labels, read again (none, once). And a short trend's change "-1.0%" read "LO" at 0.0 right
 // of its row's density, its column two cells long (the density 0.915 for the change, once).
-// Each value is right, or none where `must` is false.
+// And a header's exam date "11/2/2019" whose serif 1s touch at their feet, read so by the
+// page pass and "1/2/2019" by all three re-reads (2019-01-02, once). And a header "Z-score"
+// read with two marks before it, re-read "Z-acore" (the AM % column's "101" for the Z-scores,
+// 1.01, once). And a range label "L1-L4" read "L144" between "L1-L3" and "L2-L3" (no spine
+// row, once). And scores "-1.1" read "ll" (re-read "-ll"), "-Ll", "\u2018ll", and "11"
+// re-read "-1" twice and "i" (none, once). And range labels "L1-L3" and "L1-L4" read
+// "LL-L3" and "LL-L4", one above the other (no spine row, once). And a header's exam date
+// cell "11-26-2025" read "1-26-2025", its first 1 outside the box (none, once). And a serif
+// T-score "-0.7" read "4.7", re-read "0.7", its minus merged into the 0 beyond the ink's
+// telling, beside a percentage of 92 (none, once). And a sans Z-score "-1.1" read "-1.4",
+// whose last glyph the page's 1s show (none, once). Each value is right, or none where `must`
+// is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -816,6 +827,23 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"trend_previous_date_smashed_with_a_space", "Total", "PreviousScanDate", "2017-10-15",
        false},
       {"trend_previous_date_smashed_with_a_space", "Total", "ScanDate", "2019-01-26", true},
+      {"header_date_two_ones_read_as_one_by_every_reread", "1/3", "ScanDate", "2019-11-02",
+       false},
+      {"score_header_reread_as_no_header", "Neck Left", "Z-Score", 0.1, true},
+      {"score_header_reread_as_no_header", "Total Left", "Z-Score", -0.6, true},
+      {"range_label_hyphen_and_l_read_as_a_digit", "L1-L4", "BMD", 1.088, true},
+      {"score_ones_read_as_letters_the_reread_adding_a_sign", "1/3", "Z-Score", -1.1, true},
+      {"score_ones_read_as_a_capital_and_a_letter", "Neck", "T-Score", -1.1, true},
+      {"score_ones_read_as_letters_after_a_quote", "L1-L4", "Z-Score", -1.1, true},
+      {"score_ones_readings_split_on_the_sign", "Total", "Z-Score", -1.1, true},
+      {"range_labels_first_one_read_as_a_letter_one_above_the_other", "L1-L4", "BMD", 1.013,
+       true},
+      {"header_date_cell_first_one_apart_from_its_box", "Neck", "ScanDate", "2025-11-26",
+       true},
+      {"score_minus_merged_into_its_zero_beside_its_percentage", "Neck", "T-Score", -0.7,
+       true},
+      {"score_one_read_as_a_four_shown_a_one_by_the_pages_glyphs", "Total Right", "Z-Score",
+       -1.1, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -460,6 +460,8 @@ TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_percentage) 
                           case_t{"70", "4.1", ""},     // -2.x or -3.x, which is no 4
                           case_t{"104", "4.3", ""},    // above the mean, yet a minus
                           case_t{"150", "4.4", ""},    // no minus would touch a +4.4
+                          case_t{"96", "-40.3", "-0.3"},  // its 0 read after the 4 too
+                          case_t{"60", "-40.3", ""},    // a 0 no -4.x shows
                           case_t{"46", "4.55", ""},    // no score of two decimals
                           case_t{"46", "1.5", ""}}) {  // no 4 to tell
     const std::vector<ocr_line> row = {cell_at("YA %", 100, 0), cell_at("T-score", 180, 0),
@@ -474,6 +476,29 @@ TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_percentage) 
   EXPECT_EQ(minus_four_by_its_percentage(z, 5), "-4.2");
   const std::vector<ocr_line> no_header = {cell_at("50", 100, 0), cell_at("4.2", 180, 0)};
   EXPECT_EQ(minus_four_by_its_percentage(no_header, 1), "");
+}
+
+TEST(ocr_lines, a_zero_score_whose_sign_merged_into_it_is_signed_by_its_percentage) {
+  // The page pass read "4.7" (or "40.7"), the re-read "0.7": the percentage tells the sign.
+  struct case_t {
+    const char* share;
+    const char* reread;
+    const char* want;
+  };
+  for (const case_t& c : {case_t{"92", "0.7", "-0.7"}, case_t{"99", "0.1", "-0.1"},
+                          case_t{"106", "0.5", "0.5"}, case_t{"95", "04", "-0.4"},
+                          case_t{"100", "0.0", ""},    // no sign to tell
+                          case_t{"85", "0.7", ""},     // too far below for a 0.x
+                          case_t{"115", "0.7", ""},    // too far above
+                          case_t{"92", "-0.7", ""},    // a sign read already
+                          case_t{"92", "1.7", ""}}) {  // no 0 first
+    const std::vector<ocr_line> row = {cell_at("YA %", 100, 0), cell_at("T-score", 180, 0),
+                                       cell_at(c.share, 100, 1), cell_at("4.7", 180, 1)};
+    EXPECT_EQ(zero_score_signed_by_its_percentage(row, 3, c.reread), c.want)
+        << c.share << " " << c.reread;
+  }
+  const std::vector<ocr_line> no_header = {cell_at("92", 100, 0), cell_at("4.7", 180, 0)};
+  EXPECT_EQ(zero_score_signed_by_its_percentage(no_header, 1, "0.7"), "");
 }
 
 TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_other_score) {
@@ -512,6 +537,10 @@ TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_other_score)
            {{{"Neck", "-4.1", "-4.4"}, troch, inter, total}, 5, ""},
            // Gaps far apart enough to hold both readings: not told.
            {{{"Neck", "-2.6", "-4.4"}, {"Troch", "-0.7", "-0.7"}, {"Total", "-1.3", "0.6"}},
+            5, ""},
+           // Its 0 read after the 4 too: a -0.x alone, where the gap keeps it.
+           {{{"Neck", "-1.1", "-40.4"}, troch, inter, total}, 5, "-0.4"},
+           {{{"Neck", "-4.2", "-40.1"}, {"Troch", "-3.1", "-0.5"}, {"Total", "-3.9", "-0.9"}},
             5, ""},
            // No four to tell, or two decimals.
            {{{"Neck", "-1.1", "-1.4"}, troch, inter, total}, 5, ""},
@@ -1081,6 +1110,12 @@ TEST(ocr_lines, a_lumbar_range_read_as_no_label_is_known_by_the_ranges_around_it
   EXPECT_EQ(lumbar_range_between(column({"L1-L2", "Ll-L3", "L1-L4"}, 0.9), 2), "L1-L3");
   EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LL-LL", "L2-L3"}, 0.81), 2), "");
   EXPECT_EQ(lumbar_range_between(column({"L1-L3", "LL-L3", "L2-L3"}, 0.81), 2), "");
+  // (Its hyphen and second L read as a digit: its L and digits at the ends tell, when they are
+  // the range's own.)
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "L144", "L2-L3"}, 0.52), 2), "L1-L4");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "L134", "L2-L3"}, 0.52), 2), "L1-L4");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "L143", "L2-L3"}, 0.52), 2), "");
+  EXPECT_EQ(lumbar_range_between(column({"L1-L3", "L244", "L2-L3"}, 0.52), 2), "");
   // Loose rows, three text heights apart and more.
   std::vector<ocr_line> loose = column({"L1-L3", "LL-L4", "L2-L3"}, 0.81);
   for (ocr_line& l : loose) {
