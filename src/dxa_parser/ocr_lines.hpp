@@ -137,11 +137,11 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
 // too); empty where the percentage tells neither, or there is none.
 std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
 
-// Score cell `i`, whose first glyph the page pass read as a 4 where the whitelisted re-read
-// reads `unsigned_score`, a score "0.x" with no sign, its point maybe lost ("04"; a sign
-// merged into the 0, read "4.7" or
-// "40.7"), signed as its row's percentage of the reference mean tells: "-0.x" beside 90-99 %,
-// "0.x" beside 101-110 %; empty where the percentage tells neither, or there is none.
+// Score cell `i`, whose first glyph the page pass read as a 4 ("4.7", "40.7": a sign merged
+// into the 0) where the whitelisted re-read reads `unsigned_score`, a score "0.x" with no
+// sign (its point maybe lost, "04"), signed as its row's percentage of the reference mean
+// tells: "-0.x" beside 90-99 %, "0.x" beside 101-110 %; empty where the percentage tells
+// neither, or there is none.
 std::string zero_score_signed_by_its_percentage(const std::vector<ocr_line>& lines,
                                                 std::size_t i,
                                                 const std::string& unsigned_score);
