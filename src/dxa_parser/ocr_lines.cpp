@@ -865,15 +865,20 @@ std::string tenths_after_a_four(const ocr_line& line, bool point_lost_too = fals
   return m ? "." + m->groups[1].value_or("") : "";
 }
 
+// The tenths of a score read "-40.x" (".3" of "-40.3": the minus and the 0 it touches read
+// as a 4, and the 0 as well, which only a -0.x has); empty for any other text.
+std::string tenths_after_a_four_and_zero(const ocr_line& line) {
+  static const regex four_and_zero(R"(^-40(\.[0-9])$)");
+  const auto m = four_and_zero.first(std::string(trim(line.text)));
+  return m ? m->groups[1].value_or("") : "";
+}
+
 }  // namespace
 
 std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i) {
-  // ("-40.3": the minus and the 0 it touches read as a 4, and the 0 as well. Only a -0.x
-  // has that 0.)
-  static const regex four_and_zero(R"(^-40(\.[0-9])$)");
-  if (const auto m = four_and_zero.first(std::string(trim(lines[i].text)))) {
+  if (const std::string tenths = tenths_after_a_four_and_zero(lines[i]); !tenths.empty()) {
     const std::optional<double> share = share_beside_score(lines, i);
-    return share && *share >= 93 && *share < 100 ? "-0" + m->groups[1].value_or("") : "";
+    return share && *share >= 93 && *share < 100 ? "-0" + tenths : "";
   }
   const std::string tenths = tenths_after_a_four(lines[i]);
   const std::optional<double> share = tenths.empty() ? std::nullopt : share_beside_score(lines, i);
@@ -921,12 +926,10 @@ std::optional<double> one_decimal_score(const ocr_line& line) {
 std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
                                              std::size_t i) {
   static const regex difference("diff", true);
-  // (A score has one decimal: "-45" is one whose point was lost. "-40.3" is a -0.x alone,
-  // its 0 read after the 4 too.)
-  static const regex four_and_zero(R"(^-40(\.[0-9])$)");
-  const auto zero_read = four_and_zero.first(std::string(trim(lines[i].text)));
-  const std::string tenths =
-      zero_read ? zero_read->groups[1].value_or("") : tenths_after_a_four(lines[i], true);
+  // (A score has one decimal: "-45" is one whose point was lost. "-40.3" is a -0.x alone.)
+  const std::string zero_tenths = tenths_after_a_four_and_zero(lines[i]);
+  const bool zero_read = !zero_tenths.empty();
+  const std::string tenths = zero_read ? zero_tenths : tenths_after_a_four(lines[i], true);
   const char kind = tenths.empty() ? 0 : score_of_header(lines, i);
   if (kind != 'T' && kind != 'Z') return "";
   const char partner_kind = kind == 'T' ? 'Z' : 'T';
