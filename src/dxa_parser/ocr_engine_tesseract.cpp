@@ -63,8 +63,10 @@ bool looks_like_garbled_number(const std::string& text) {
   // (A 7 reads as a T: "-T4" for -7.4, which the value rules would read as -4. The sign may
   // be read as a quote, as the page pass reads minus signs now and then: "\u201CL5" for
   // -1.5, which they would read as 5.)
+  // (A serif 1 after the point reads as a "t" too: "-L.t" for -1.1.)
   static const dxa::regex signed_letters(
-      R"(^[-\x{2013}\x{2014}\x{2212}~\x{2018}-\x{201D}"]+[0-9LlIOT|.,]*[LlIOT|][0-9LlIOT|.,]*%?$)");
+      R"(^[-\x{2013}\x{2014}\x{2212}~\x{2018}-\x{201D}"]+)"
+      R"([0-9LlIOT|.,]*[LlIOT|][0-9LlIOT|.,]*t?%?$)");
   static const dxa::regex bracketed(R"(^[-~+]?[0-9]+[()][0-9()]*[.,][0-9]+%?$)");
   // (Or after it: "-2.)" for -2.1, which the value rules would read as -2.)
   static const dxa::regex bracketed_fraction(R"(^[-~+]?[0-9]+[.,][0-9]*[()][0-9()]*%?$)");
@@ -467,6 +469,13 @@ std::vector<glyph_mask> page_glyphs(PIX* gray, const std::vector<ocr_line>& line
   return out;
 }
 
+// A serif "1." read as an L before a digit that no vertebra has ("L0", "L6" for 1.0 and
+// -1.6, the minus lost too).
+const dxa::regex& one_read_as_l_of_a_score() {
+  static const dxa::regex pattern(R"(^L[06-9]$)");
+  return pattern;
+}
+
 // Whether another row label of a spine table (a vertebra, a range of them or the total)
 // stands in line `i`'s column, a few rows off.
 bool among_lumbar_labels(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -660,9 +669,12 @@ class tesseract_engine final : public ocr_engine {
               fours_in_doubt.push_back(i);
             }
           }
-        } else if (lumbar_label_pattern().search(lines[i].text)) {
+        } else if (lumbar_label_pattern().search(lines[i].text) ||
+                   (one_read_as_l_of_a_score().search(lines[i].text) &&
+                    in_number_column(lines, i) && under_score_header(lines, i))) {
           // "L3" may be the value 1.3 with its decimal point lost and its 1 read as an L: a
-          // point in the ink between the two glyphs tells.
+          // point in the ink between the two glyphs tells. (So may "L0" or "L6" under a
+          // score header, which names no vertebra: 1.0, or -1.6 with the minus the ink shows.)
           ocr_line as_number = lines[i];
           as_number.text = "1" + lines[i].text.substr(1);
           if (check_number_glyphs(page.native.get(), as_number, left_limit(lines, i, page.rules),
@@ -736,6 +748,12 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a change in letters, told by the densities", line.text, line.box[0].x,
                       line.box[0].y);
         line.text = change;
+        notes[i].confirmed = true;
+      } else if (const std::string density = density_with_its_one_as_a_letter(lines, i);
+                 !density.empty()) {
+        note_decision("a density's 1 read as a letter, its point merged into it", line.text,
+                      line.box[0].x, line.box[0].y);
+        line.text = density;
         notes[i].confirmed = true;
       } else if (looks_like_lettered_number(line.text) &&
                  (in_number_column(lines, i) || line.text.back() == '%' ||
@@ -1602,7 +1620,24 @@ class tesseract_engine final : public ocr_engine {
             continue;
           }
         }
-        // A whole date the page pass read is the label re-read's to mend only as the page
+        // A light serif 0, thin at its top and foot, read alone as two brackets ("().1",
+        // "+().7"): the number is the re-read's where the page pass read its digits and sign
+        // ("ol", "+07", "+0.7").
+        static const dxa::regex bracket_zero(R"(^([-+]?)\(\)(\.[0-9]+)$)");
+        if (const auto m = r.found ? bracket_zero.first(trim(r.text)) : std::nullopt) {
+          const std::string number = *m->groups[1] + "0" + *m->groups[2];
+          const std::string page_number = number_look_alikes(trim(line.text));
+          if (digits_of(page_number) == digits_of(number) &&
+              page_number.starts_with('+') == number.starts_with('+') &&
+              starts_with_minus(page_number) == starts_with_minus(number)) {
+            note_decision("a 0 read alone as brackets, the page pass reading its digits",
+                          line.text, line.box[0].x, line.box[0].y);
+            line.text = number;
+            notes[job.line].confirmed = true;
+            continue;
+          }
+        }
+
         // pass misreads dates: a serif 3 read as a 5 ("5/23/2025" for 5/23/2023), or two
         // touching 1s read as one ("1/29/2017"). Binarised, the re-read makes other digits
         // too, surely: an Inter 5 a 9 ("9/15/2022" for 5/15/2022), a serif 5 a 2, or no date
@@ -2778,8 +2813,20 @@ class tesseract_engine final : public ocr_engine {
     }
     std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
     for (std::size_t k = 0; k < date_words.size(); ++k) {
-      const ocr_word& w = date_words[k];
+      ocr_word w = date_words[k];
       const std::size_t i = line_of_word(page_lines, w);
+      // (A word its line holds mended, "0405/2026" there "04/05/2026", is read again as held:
+      // as read, it is nowhere in the line, and it would stand unread however doubtful. Not
+      // where another word is the date so read: "11/23 /2022", two words joined, beside the
+      // page pass's "11/23/2022".)
+      if (i < page_lines.size() && token_at(page_lines[i].text, w.text) == std::string::npos) {
+        const std::string mended = repair_dates(w.text);
+        if (token_at(page_lines[i].text, mended) != std::string::npos &&
+            std::none_of(date_words.begin(), date_words.end(),
+                         [&](const ocr_word& other) { return other.text == mended; })) {
+          w.text = mended;
+        }
+      }
       // (So is one read surely whose glyphs touch, so that the page's glyphs could not check
       // it: "Scan Date: 12/25/2016" for 12/23/2016, a serif 3 read as a 5; not where a date
       // cell of the page reads it alike, the trend's own row vouching for it.)
@@ -2979,12 +3026,12 @@ class tesseract_engine final : public ocr_engine {
                             !(header && reread_dissents) && !nine_unbacked;
       // The two binarised readings take a serif 5 for a 9, as the whitelisted readings of
       // numbers do (never the other way round): where the page pass and the grey reading
-      // read the 5, two against two, theirs stands in a column.
+      // read the 5, two against two, theirs stands, in a column and in a header alike.
       const std::string page_key = date_key(readings[k][0]);
       const std::string binarised_key = date_key(readings[k][1]);
       const std::size_t nine_at = one_digit_apart(page_key, binarised_key);
       const bool nine_for_five =
-          !header && !digit_lost && votes.size() == 2 && votes[1].second == 2 &&
+          !digit_lost && votes.size() == 2 && votes[1].second == 2 &&
           !page_key.empty() && page_key == date_key(readings[k][3]) &&
           binarised_key == date_key(readings[k][2]) && nine_at != std::string::npos &&
           binarised_key[nine_at] == '9' && page_key[nine_at] == '5';

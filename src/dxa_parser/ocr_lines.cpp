@@ -694,15 +694,36 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
   return !headers.empty() && unused.search(trim(headers.front()->text));
 }
 
+namespace {
+
+bool under_density_header(const std::vector<ocr_line>& lines, std::size_t i) {
+  // (The unit as misread: "(g/cm?)", "(glcm2)", "(g‘cm‘*}".)
+  static const regex density(R"(^(?:BMD|(?:BMD ?)?\(g\S{0,2}c\S{1,3}[)}\]])$)");
+  // (Or its name above a unit misread past knowing: "BMD" over "(g/em?)".)
+  static const regex unit(R"(^\(\S{2,8}\)$)");
+  // (Far down a long table too: a row's cells sit two heights or more apart.)
+  const std::vector<const ocr_line*> headers = headers_above(lines, i, false, 40);
+  return !headers.empty() &&
+         (density.search(trim(headers.front()->text)) ||
+          (headers.size() >= 2 && unit.search(trim(headers[0]->text)) &&
+           trim(headers[1]->text) == "BMD"));
+}
+
+}  // namespace
+
 bool density_short_of_decimals(const std::vector<ocr_line>& lines, std::size_t i) {
   bool percent = false;
   const int decimals = number_decimals(std::string(trim(lines[i].text)), &percent);
   if (decimals < 1 || decimals > 2 || percent) return false;
-  // (The unit as misread: "(g/cm?)", "(glcm2)".)
-  static const regex density(R"(^(?:BMD|(?:BMD ?)?\(g\S{0,2}c\S{1,3}\))$)");
-  // (Far down a long table too: a row's cells sit two heights or more apart.)
-  const std::vector<const ocr_line*> headers = headers_above(lines, i, false, 40);
-  return !headers.empty() && density.search(trim(headers.front()->text));
+  return under_density_header(lines, i);
+}
+
+std::string density_with_its_one_as_a_letter(const std::vector<ocr_line>& lines,
+                                             std::size_t i) {
+  static const regex one_as_letter(R"(^[LlI|]([0-9]{3})$)");
+  const auto m = one_as_letter.first(trim(lines[i].text));
+  if (!m || !under_density_header(lines, i)) return "";
+  return "1." + m->groups[1].value_or("");
 }
 
 namespace {
@@ -1321,14 +1342,15 @@ std::string number_look_alikes(const std::string& in) {
   if (const auto m = quote_sign.first(text)) text.replace(0, m->end, "-");
   static const dxa::regex shape(R"(^-?[0-9OoQD@lIT|\]\[]+(?:\.[0-9OoQD@lIT|\]\[]+)?%?$)");
   // (A serif 1 reads as an L too, "L.OL7"; with a point or a sign only, so that no "L1" is a
-  // number.)
-  static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.[0-9OoQD@lIL|]+%?$)");
+  // number. Last after a point, as a "t" too: "-L.t".)
+  static const dxa::regex shape_l(R"(^-?[0-9OoQD@lIL|]+\.(?:[0-9OoQD@lIL|]*t|[0-9OoQD@lIL|]+)%?$)");
   static const dxa::regex signed_l(R"(^-[0-9OoQD@lIL|]+%?$)");
   if (!shape.search(text) && !shape_l.search(text) && !signed_l.search(text)) return in;
   std::string out;
   for (char c : text) {
     if (c == 'O' || c == 'o' || c == 'Q' || c == 'D' || c == '@') out += '0';
-    else if (c == 'l' || c == 'I' || c == 'L' || c == '|' || c == ']' || c == '[') out += '1';
+    else if (c == 'l' || c == 'I' || c == 'L' || c == '|' || c == ']' || c == '[' || c == 't')
+      out += '1';
     else if (c == 'T') out += '7';
     else out += c;
   }
@@ -1469,7 +1491,10 @@ bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i) {
 }
 
 bool after_a_fracture(const std::vector<ocr_line>& lines, std::size_t i) {
-  static const regex fracture_label(R"(fracture\s?:?$)", true);
+  // (The major fracture's label by its first words too, its last misread: "Major
+  // Osteoporotic Practure", an F read as a P. The risk lookup takes the percentage nearest
+  // that label, the hip fracture's where this one is no number.)
+  static const regex fracture_label(R"([fp]racture\s?:?$|osteoporotic)", true);
   const std::vector<const ocr_line*> left = left_in_row(lines, i);
   return !left.empty() && fracture_label.search(trim(left.front()->text));
 }

@@ -101,6 +101,13 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
 // digits are not the ink's; the value rules would take it as it stands.
 bool density_short_of_decimals(const std::vector<ocr_line>& lines, std::size_t i);
 
+// The density line `i` is where it is a 1 read as a letter before three digits, its point
+// merged into the serif 1's foot ("L047" for 1.047, which the value rules would read as
+// 0.47), under a density header as above: every density has three decimals and a whole part
+// below 3, and the L is no 0's look-alike. Empty for any other line.
+std::string density_with_its_one_as_a_letter(const std::vector<ocr_line>& lines,
+                                             std::size_t i);
+
 // Whether line `i` is a patient detail's value: the nearest line left of it in its row is a
 // label such as "Height:", "Weight:", "Age:" or "Patient ID:", whose values no result is
 // taken from.

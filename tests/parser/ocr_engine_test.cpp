@@ -482,7 +482,7 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // header's "10/03/2022" that a re-read read "10/43/2022", the slash touching the 0 (none).
 // And a two-sided table's eight Z-scores "2.5", one ink, of which the page pass read two as
 // "2.9" surely (2.9, none now; the densities beside them stand); and a Z-score "1.0" read
-// "L0", its 1 a letter and its point lost (0.0, none now). And a risk "13.5%" read "B5%"
+// "L0", its 1 a letter and its point lost (0.0, once; 1.0 now). And a risk "13.5%" read "B5%"
 // (5.0), and a T-score "-4.1" read "-4)" (-4.0): none now. And a shaded header's "T-Score"
 // read "—_‘_T-Score" with no confidence, dropped (no T-scores, once). And a light-on-dark
 // Z-score "-0.7" read "-0).7", its re-read unsure (none, once). And a light-on-dark trend's
@@ -532,8 +532,15 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // cell "11-26-2025" read "1-26-2025", its first 1 outside the box (none, once). And a serif
 // T-score "-0.7" read "4.7", re-read "0.7", its minus merged into the 0 beyond the ink's
 // telling, beside a percentage of 92 (none, once). And a sans Z-score "-1.1" read "-1.4",
-// whose last glyph the page's 1s show (none, once). Each value is right, or none where `must`
-// is false.
+// whose last glyph the page's 1s show (none, once). And T- and Z-scores "0.1" and "+0.7"
+// whose thin serif 0 the label re-read read as brackets, "().1" and "+().7" (none, once). And
+// a header's "Measured: 06/05/2026" read "0405/2026", a slash lost and a 6 read as a 4, which
+// its line held mended and so was never read again (2026-04-05, once). And a serif header's
+// "Scan Date: 5/3/2022" that both binarised re-reads read "9/3/2022", two against two (none,
+// once). And a serif T-score "-1.1" read "-L.t" (none, once). And a density "1.076" read
+// "L076", its point merged into the serif 1's foot, under "BMD" over "(g/em?)" (none, once).
+// And T-scores "-1.6" read "L6", the minus lost too, under a score header (none, once). Each
+// value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -562,6 +569,15 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"exam_date_slash_lost", "1/3", "ScanDate", "2023-10-13", true},
       {"risks_all_pointless", "Neck", "FRAXScore", 20.5, true},
       {"score_header_glued", "Radius 33%", "T-Score", -1.1, true},
+      {"score_zero_read_alone_as_brackets", "Total", "T-Score", 0.1, true},
+      {"score_zero_read_alone_as_brackets_after_a_plus", "Neck", "Z-Score", 0.7, true},
+      {"header_date_slash_lost_and_a_six_read_as_a_four", "GLOBAL", "ScanDate", "2026-06-05",
+       false},
+      {"header_date_five_read_as_nine_by_both_binarised_rereads", "Neck", "ScanDate",
+       "2022-05-03", true},
+      {"score_ones_read_as_an_l_and_a_t", "L1-L4", "T-Score", -1.1, true},
+      {"density_one_read_as_a_letter_under_a_misread_unit", "Total Left", "BMD", 1.076, true},
+      {"scores_ones_read_as_ls_their_minus_signs_lost", "L1-L4", "T-Score", -1.6, true},
       {"score_header_misread", "Neck", "T-Score", -0.3, true},
       {"three_read_as_five", "Total", "Z-Score", 1.3, false},
       {"one_third_slash_as_eight", "1/3", "T-Score", -1.1, true},
@@ -739,7 +755,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        true},
       {"one_ink_read_two_ways", "Total Right", "Z-Score", nullptr, true},
       {"one_ink_read_two_ways", "Neck Left", "BMD", 1.223, true},
-      {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", nullptr, true},
+      {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", 1.0, true},
       {"risk_digits_read_as_a_letter", "Neck", "FRAXScore", nullptr, true},
       {"score_digit_read_as_a_bracket", "L1-L4", "T-Score", nullptr, true},
       {"risk_serif_ones_touching_read_as_one", "GLOBAL", "FRAXScore", 11.3, true},
@@ -871,6 +887,21 @@ TEST_F(ocr_engine_test, a_zero_named_two_digits_by_turns_gives_no_score) {
   for (const auto& item : nlohmann::json::parse(*result)) {
     EXPECT_NE(item.value("T-Score", nlohmann::json()), -2.9) << item.dump();
     EXPECT_NE(item.value("Z-Score", nlohmann::json()), -1.9) << item.dump();
+  }
+}
+
+// A major fracture's risk "10.5%" read "LO.S%" beside its label read "Major Osteoporotic
+// Practure" (an F read as a P): the risk lookup took the hip fracture's risk below it for
+// the major one (2.3). The page gives no risk, or the right one.
+TEST_F(ocr_engine_test, a_major_risk_misread_beside_a_misread_label_gives_no_other_risk) {
+  const auto result =
+      process_dxa_lines(read("risk_label_f_read_as_a_p_its_risk_lettered"), std::nullopt);
+  if (!result) return;
+  for (const auto& item : nlohmann::json::parse(*result)) {
+    const nlohmann::json risk = item.value("FRAXScore", nlohmann::json());
+    if (!risk.is_null()) {
+      EXPECT_EQ(risk, 10.5) << item.dump();
+    }
   }
 }
 

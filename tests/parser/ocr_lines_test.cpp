@@ -354,6 +354,33 @@ TEST(ocr_lines, a_density_short_of_its_three_decimals_is_told_by_its_header) {
                                          1));
 }
 
+TEST(ocr_lines, a_density_whose_one_was_read_as_a_letter_is_told_by_its_header) {
+  struct case_t {
+    const char* header;  // one line, or a name over its unit
+    const char* unit;
+    const char* text;
+    const char* want;
+  };
+  const std::vector<case_t> cases = {
+      {"BMD (g/cm2)", nullptr, "L047", "1.047"},
+      {"BMD (g\u2018cm\u2018*}", nullptr, "L047", "1.047"},  // the unit's bracket as a brace
+      {"BMD", "(g/em?)", "L076", "1.076"},                  // the unit misread past knowing
+      {"BMD (g/cm2)", nullptr, "l015", "1.015"},
+      {"BMC (g)", nullptr, "L154", ""},  // "11.54", two decimals: no density
+      {"Area", "(cm2)", "L076", ""},
+      {"BMD (g/cm2)", nullptr, "L3", ""},
+      {"BMD (g/cm2)", nullptr, "L0475", ""},
+      {"BMD (g/cm2)", nullptr, "1.047", ""},
+  };
+  for (const case_t& c : cases) {
+    std::vector<ocr_line> lines = {cell_at(c.header, 100, 0)};
+    if (c.unit) lines.push_back(cell_at(c.unit, 100, 1));
+    lines.push_back(cell_at(c.text, 100, 3));
+    EXPECT_EQ(density_with_its_one_as_a_letter(lines, lines.size() - 1), c.want)
+        << c.header << " " << c.text;
+  }
+}
+
 TEST(ocr_lines, a_density_is_told_by_its_rows_bmc_over_its_area) {
   struct case_t {
     const char* what;
