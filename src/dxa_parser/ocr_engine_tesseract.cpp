@@ -2485,6 +2485,17 @@ class tesseract_engine final : public ocr_engine {
         lines[i].text = fixed;
         continue;
       }
+      // (A density's 0, and that alone, they show as a digit no density leads with: "8861"
+      // for 0.861, a sans 0 touching its point nearest the page's 8s. No density reaches 3
+      // g/cm², so that verdict is wrong, and the 0 stands as read.)
+      static const dxa::regex zero_led(R"(^0\.[0-9]{3}$)");
+      if (!seen.empty() && seen != read && zero_led.search(trim(lines[i].text)) &&
+          seen[0] >= '3' && seen[0] <= '9' && seen.substr(1) == read.substr(1)) {
+        note_decision(("a density's 0 the page glyphs show as no density's lead: '" + seen +
+                       "'").c_str(),
+                      lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+        continue;
+      }
       if (!seen.empty() && seen != read) {
         give_up(lines[i], ("page glyphs show '" + seen + "'").c_str());
         if (seen.find('?') == std::string::npos) doubted_.back().glyphs_show = seen;

@@ -973,10 +973,12 @@ std::string minus_four_by_its_partner_scores(const std::vector<ocr_line>& lines,
   if (!partner) return "";
   // The Z-score less the T-score of every other row: one age's reference means against the
   // young adult's, which differ by site no more than a little.
+  // (Not of a T-score led by a 4 either: "-40.7" or "4.4" may be a -0.x whose minus merged
+  // into its 0, in doubt itself.)
   std::vector<double> gaps;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (k == i || same_row(lines[k], lines[i]) || score_of_header(lines, k) != 'T' ||
-        !tenths_after_a_four(lines[k]).empty()) {
+        !tenths_after_a_four(lines[k]).empty() || digits_of(lines[k].text).starts_with('4')) {
       continue;
     }
     const std::optional<double> t = one_decimal_score(lines[k]);

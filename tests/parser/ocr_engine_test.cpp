@@ -539,8 +539,11 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "Scan Date: 5/3/2022" that both binarised re-reads read "9/3/2022", two against two (none,
 // once). And a serif T-score "-1.1" read "-L.t" (none, once). And a density "1.076" read
 // "L076", its point merged into the serif 1's foot, under "BMD" over "(g/em?)" (none, once).
-// And T-scores "-1.6" read "L6", the minus lost too, under a score header (none, once). Each
-// value is right, or none where `must` is false.
+// And T-scores "-1.6" read "L6", the minus lost too, under a score header (none, once). And a
+// sans face's densities "0.861" whose 0s, touching their points, the page's glyphs showed as
+// 8s (none, once). And T-scores "-0.3" and "-0.6" read "-40.3" and "-40.6" in a table whose
+// other "-40.7" measured a gap of 40.9 between its row's scores (none, once). Each value is
+// right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -578,6 +581,11 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_ones_read_as_an_l_and_a_t", "L1-L4", "T-Score", -1.1, true},
       {"density_one_read_as_a_letter_under_a_misread_unit", "Total Left", "BMD", 1.076, true},
       {"scores_ones_read_as_ls_their_minus_signs_lost", "L1-L4", "T-Score", -1.6, true},
+      {"densities_zeros_shown_by_the_pages_glyphs_as_eights", "L1-L4", "BMD", 0.861, true},
+      {"scores_minus_touching_a_four_and_zero_beside_others_so_read", "Neck Right", "T-Score",
+       -0.3, true},
+      {"scores_minus_touching_a_four_and_zero_beside_others_so_read", "Total Right", "T-Score",
+       -0.6, true},
       {"score_header_misread", "Neck", "T-Score", -0.3, true},
       {"three_read_as_five", "Total", "Z-Score", 1.3, false},
       {"one_third_slash_as_eight", "1/3", "T-Score", -1.1, true},

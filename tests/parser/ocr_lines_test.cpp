@@ -569,6 +569,10 @@ TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_other_score)
            {{{"Neck", "-1.1", "-40.4"}, troch, inter, total}, 5, "-0.4"},
            {{{"Neck", "-4.2", "-40.1"}, {"Troch", "-3.1", "-0.5"}, {"Total", "-3.9", "-0.9"}},
             5, ""},
+           // Another row's T-score led by a 4 ("-40.4", its minus merged into the 0 as well)
+           // is in doubt itself and measures no gap.
+           {{{"Neck", "-40.3", "0.8"}, troch, inter, total, {"Shaft", "-40.4", "0.7"}}, 4,
+            "-0.3"},
            // No four to tell, or two decimals.
            {{{"Neck", "-1.1", "-1.4"}, troch, inter, total}, 5, ""},
            {{{"Neck", "-1.1", "-4.45"}, troch, inter, total}, 5, ""}}) {
