@@ -1637,7 +1637,7 @@ class tesseract_engine final : public ocr_engine {
             continue;
           }
         }
-
+        // A whole date the page pass read is the label re-read's to mend only as the page
         // pass misreads dates: a serif 3 read as a 5 ("5/23/2025" for 5/23/2023), or two
         // touching 1s read as one ("1/29/2017"). Binarised, the re-read makes other digits
         // too, surely: an Inter 5 a 9 ("9/15/2022" for 5/15/2022), a serif 5 a 2, or no date
