@@ -476,6 +476,18 @@ const dxa::regex& one_read_as_l_of_a_score() {
   return pattern;
 }
 
+// A negative score whose point and serif 1 the engine read as one bracket ("-4)" for -4.1:
+// the value rules would read -4), in a number column under a score header: the score with
+// its tenth. (Not a -0.1, whose "-0)" may be a chart's tick; nor a whole number, whose ")"
+// may be a 0's side: "6)" for a percentage of 60.) Empty for any other line.
+std::string score_with_its_tenth_as_a_bracket(const std::vector<ocr_line>& lines,
+                                              std::size_t i) {
+  static const dxa::regex pattern(R"(^-([1-4])\)$)");
+  const auto m = pattern.first(trim(lines[i].text));
+  if (!m || !in_number_column(lines, i) || !under_score_header(lines, i)) return "";
+  return "-" + *m->groups[1] + ".1";
+}
+
 // Whether another row label of a spine table (a vertebra, a range of them or the total)
 // stands in line `i`'s column, a few rows off.
 bool among_lumbar_labels(const std::vector<ocr_line>& lines, std::size_t i) {
@@ -754,6 +766,12 @@ class tesseract_engine final : public ocr_engine {
         note_decision("a density's 1 read as a letter, its point merged into it", line.text,
                       line.box[0].x, line.box[0].y);
         line.text = density;
+        notes[i].confirmed = true;
+      } else if (const std::string score = score_with_its_tenth_as_a_bracket(lines, i);
+                 !score.empty()) {
+        note_decision("a score's point and 1 read as a bracket", line.text, line.box[0].x,
+                      line.box[0].y);
+        line.text = score;
         notes[i].confirmed = true;
       } else if (looks_like_lettered_number(line.text) &&
                  (in_number_column(lines, i) || line.text.back() == '%' ||

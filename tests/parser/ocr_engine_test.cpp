@@ -542,8 +542,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // And T-scores "-1.6" read "L6", the minus lost too, under a score header (none, once). And a
 // sans face's densities "0.861" whose 0s, touching their points, the page's glyphs showed as
 // 8s (none, once). And T-scores "-0.3" and "-0.6" read "-40.3" and "-40.6" in a table whose
-// other "-40.7" measured a gap of 40.9 between its row's scores (none, once). Each value is
-// right, or none where `must` is false.
+// other "-40.7" measured a gap of 40.9 between its row's scores (none, once). And a serif
+// T-score "-4.1" read "-4)", its point and 1 one bracket (none, once). Each value is right, or
+// none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -586,6 +587,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        -0.3, true},
       {"scores_minus_touching_a_four_and_zero_beside_others_so_read", "Total Right", "T-Score",
        -0.6, true},
+      {"score_point_and_one_read_as_a_bracket", "Total", "T-Score", -4.1, true},
       {"score_header_misread", "Neck", "T-Score", -0.3, true},
       {"three_read_as_five", "Total", "Z-Score", 1.3, false},
       {"one_third_slash_as_eight", "1/3", "T-Score", -1.1, true},
