@@ -577,8 +577,10 @@ class tesseract_engine final : public ocr_engine {
     doubted_.clear();
     parted_cells_.clear();
     eights_read_as_sixes_ = false;
+    dates_reread_alike_.clear();
     prepared_page page = prepare_page(rgb.get(), options_);
     std::vector<ocr_word> words = read_words(page);
+    if (options_.reread_labels) reread_merged_header_lines(page, words);
     if (options_.check_glyphs) {
       // (A grid line found inside a word is a rule from here on: it parts cells.)
       const std::vector<ocr_rule> missed = drop_image_noise(page, words);
@@ -654,10 +656,25 @@ class tesseract_engine final : public ocr_engine {
             give_up(lines[i], "a sign merged into the first digit");
             continue;
           }
-          // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
-          // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
-          // glyph; else the value is not to be guessed.
-          if (touching && digits_of(lines[i].text).starts_with('4')) {
+          // No score reaches 10: "-40.5" is a -0.5 whose minus merged into its 0, the two read
+          // as a 4 and the 0 again, however the ink looks (the page's 4s may match the glyph).
+          // Its row tells, or nothing does.
+          static const dxa::regex forty(R"(^-40\.[0-9]$)");
+          if (forty.search(trim(lines[i].text)) && under_score_header(lines, i)) {
+            std::string score = minus_four_by_its_percentage(lines, i);
+            if (score.empty()) score = minus_four_by_its_partner_scores(lines, i);
+            if (score.empty()) {
+              give_up(lines[i], "a score read with a 4 and a 0 before its point");
+              continue;
+            }
+            note_decision("a score read with a 4 and a 0 before its point, told by its row",
+                          lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+            lines[i].text = score;
+            notes[i].confirmed = true;
+          } else if (touching && digits_of(lines[i].text).starts_with('4')) {
+            // A minus sign joined to a 0 reads as a 4: with the sign found touching the first
+            // digit, a 4 there is as likely a 0. The page's own 4s tell, where one matches the
+            // glyph; else the value is not to be guessed.
             if (!fours) fours = page_digit_shapes(page.native.get(), lines, '4');
             if (!zeros) zeros = page_digit_shapes(page.native.get(), lines, '0');
             if (!glyphs) glyphs = page_glyphs(page.native.get(), lines, {i});
@@ -842,7 +859,18 @@ class tesseract_engine final : public ocr_engine {
           lines[i].text.replace(at, text.size(), unreadable_text);
         }
       }
-      for (const auto& [i, date] : exam_row_date_misread(lines)) {
+      if (const auto exam = exam_date_against_its_row(lines, dates_reread_alike_)) {
+        ocr_line& line = lines[exam->first];
+        note_decision("a header's exam date one digit from its row's, which re-reads confirm",
+                      exam->second, line.box[0].x, line.box[0].y);
+        if (trim(line.text) == exam->second) {
+          leave_unreadable(line);
+        } else if (const std::size_t at = token_at(line.text, exam->second);
+                   at != std::string::npos) {
+          line.text.replace(at, exam->second.size(), unreadable_text);
+        }
+      }
+      for (const auto& [i, date] : exam_row_date_misread(lines, dates_reread_alike_)) {
         note_decision("the exam's row date, a digit lost", lines[i].text, lines[i].box[0].x,
                       lines[i].box[0].y);
         lines[i].text = date;
@@ -876,6 +904,8 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (density_short_of_decimals(lines, i)) {
         give_up(lines[i], "a density of fewer than three decimals");
+      } else if (density_a_digit_short(lines, i)) {
+        give_up(lines[i], "a density of 1 or more read in three digits");
       }
     }
     // Digits the readings lost, which the ink still shows ("28%" for "12.8%", "-1" for
@@ -1559,6 +1589,177 @@ class tesseract_engine final : public ocr_engine {
                                text.get(), it->Confidence(level)});
     } while (it->Next(level));
     return words;
+  }
+
+  // A table's two-line header whose lines the page pass took for one ("BMD" over "(g/cm²)",
+  // "Young-Adult" over "T-Score", set close): its words come out garbled, twice as tall as a
+  // line, and with them every column's name, so that a row's cells are taken for the wrong
+  // columns. Such words, side by side, are read again as one block of their own, which
+  // parts the two lines (lines set closer still: each line alone). The new words take the
+  // garbled words' place, save where a word the page pass read within the block stands;
+  // only where the block reads two lines, a table's header word among the new words, and
+  // those surely.
+  void reread_merged_header_lines(const prepared_page& page, std::vector<ocr_word>& words) {
+    const double h = page.text_height;
+    if (h <= 0) return;
+    auto merged = [&](const ocr_word& w) {
+      return w.confidence < 60 && w.bottom - w.top >= 2.0 * h;
+    };
+    std::vector<bool> done(words.size(), false), replaced(words.size(), false);
+    std::vector<ocr_word> added;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      if (done[k] || !merged(words[k])) continue;
+      // The band: every such word beside this one.
+      std::vector<std::size_t> garbled;
+      double left = words[k].left, top = words[k].top, right = words[k].right;
+      double bottom = words[k].bottom;
+      for (std::size_t j = k; j < words.size(); ++j) {
+        const ocr_word& w = words[j];
+        const double overlap = std::min(bottom, w.bottom) - std::max(top, w.top);
+        if (done[j] || !merged(w) || overlap < 0.5 * (w.bottom - w.top)) continue;
+        done[j] = true;
+        garbled.push_back(j);
+        left = std::min(left, w.left);
+        right = std::max(right, w.right);
+        top = std::min(top, w.top);
+        bottom = std::max(bottom, w.bottom);
+      }
+      // (With the words it cuts through, whole: a cut word reads as no word.)
+      for (bool grown = true; grown;) {
+        grown = false;
+        for (const ocr_word& w : words) {
+          const double overlap = std::min(bottom, w.bottom) - std::max(top, w.top);
+          if (overlap < 0.5 * (w.bottom - w.top) || w.right <= left || w.left >= right ||
+              (w.left >= left && w.right <= right)) {
+            continue;
+          }
+          left = std::min(left, w.left);
+          right = std::max(right, w.right);
+          grown = true;
+        }
+      }
+      left -= 0.5 * h;
+      right += 0.5 * h;
+      top -= 0.2 * h;
+      bottom += 0.2 * h;
+      // The page pass's words within the band that stand: every one not garbled.
+      auto standing = [&](const ocr_word& n) {
+        const double cx = (n.left + n.right) / 2, cy = (n.top + n.bottom) / 2;
+        for (std::size_t j = 0; j < words.size(); ++j) {
+          const ocr_word& w = words[j];
+          if (std::find(garbled.begin(), garbled.end(), j) == garbled.end() && cx >= w.left &&
+              cx <= w.right && cy >= w.top && cy <= w.bottom) {
+            return true;
+          }
+        }
+        return false;
+      };
+      auto new_words = [&](const std::vector<ocr_word>& block) -> std::vector<ocr_word> {
+        if (block.empty()) return {};
+        const double first_centre = (block.front().top + block.front().bottom) / 2;
+        bool two_lines = false;
+        for (const ocr_word& w : block) {
+          two_lines = two_lines || std::abs((w.top + w.bottom) / 2 - first_centre) >= 0.8 * h;
+        }
+        std::vector<ocr_word> out;
+        std::copy_if(block.begin(), block.end(), std::back_inserter(out),
+                     [&](const ocr_word& w) { return !standing(w); });
+        double sum = 0;
+        bool table_word = false;
+        for (const ocr_word& w : out) {
+          sum += w.confidence;
+          table_word = table_word || holds_table_word(w.text);
+        }
+        if (!two_lines || !table_word || sum < 75 * static_cast<double>(out.size())) return {};
+        return out;
+      };
+      std::vector<ocr_word> found = new_words(
+          read_block(page, left, top, right, bottom, tesseract::PSM_SINGLE_BLOCK));
+      if (found.empty()) {
+        // Lines set closer still read as one in a block too: each is read alone, parted at
+        // the row of least ink between them.
+        const double cut = least_ink_row(page, left, top, right, bottom);
+        std::vector<ocr_word> block =
+            read_block(page, left, top, right, cut, tesseract::PSM_SINGLE_LINE);
+        const std::vector<ocr_word> lower =
+            read_block(page, left, cut, right, bottom, tesseract::PSM_SINGLE_LINE);
+        block.insert(block.end(), lower.begin(), lower.end());
+        found = new_words(block);
+        if (found.empty()) continue;
+      }
+      note_decision("a header's two lines read as one, read again apart", words[k].text,
+                    words[k].left, words[k].top);
+      for (std::size_t j : garbled) replaced[j] = true;
+      added.insert(added.end(), found.begin(), found.end());
+    }
+    if (added.empty()) return;
+    std::vector<ocr_word> out;
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      if (!replaced[j]) out.push_back(std::move(words[j]));
+    }
+    out.insert(out.end(), added.begin(), added.end());
+    words = std::move(out);
+  }
+
+  // The row (capture pixels) of least ink in the middle half of a region of the recognition
+  // image: where two lines set close part.
+  static double least_ink_row(const prepared_page& page, double left, double top, double right,
+                              double bottom) {
+    PIX* image = page.image.get();
+    const l_int32 width = pixGetWidth(image), height = pixGetHeight(image);
+    const l_int32 x0 = std::clamp(static_cast<l_int32>(left * page.scale), 0, width);
+    const l_int32 x1 = std::clamp(static_cast<l_int32>(right * page.scale), 0, width);
+    const double span = (bottom - top) * page.scale;
+    const l_int32 y0 = std::clamp(static_cast<l_int32>(top * page.scale + span / 4), 0, height);
+    const l_int32 y1 =
+        std::clamp(static_cast<l_int32>(top * page.scale + 3 * span / 4), 0, height);
+    const l_uint32* data = pixGetData(image);
+    const l_int32 wpl = pixGetWpl(image);
+    l_int32 best = (y0 + y1) / 2;
+    long least = -1;
+    for (l_int32 y = y0; y < y1; ++y) {
+      const l_uint32* row = data + static_cast<std::ptrdiff_t>(y) * wpl;
+      long ink = 0;
+      for (l_int32 x = x0; x < x1; ++x) ink += 255 - static_cast<int>(GET_DATA_BYTE(row, x));
+      if (least < 0 || ink < least) {
+        least = ink;
+        best = y;
+      }
+    }
+    return best / page.scale;
+  }
+
+  // The words of a region of the page (capture pixels), read in the given page mode.
+  std::vector<ocr_word> read_block(const prepared_page& page, double left, double top,
+                                   double right, double bottom, tesseract::PageSegMode mode) {
+    const l_int32 width = pixGetWidth(page.image.get()), height = pixGetHeight(page.image.get());
+    const l_int32 x0 = std::clamp(static_cast<l_int32>(left * page.scale), 0, width);
+    const l_int32 y0 = std::clamp(static_cast<l_int32>(top * page.scale), 0, height);
+    const l_int32 x1 = std::clamp(static_cast<l_int32>(std::ceil(right * page.scale)), 0, width);
+    const l_int32 y1 =
+        std::clamp(static_cast<l_int32>(std::ceil(bottom * page.scale)), 0, height);
+    std::vector<ocr_word> out;
+    if (x1 - x0 < 8 || y1 - y0 < 8) return out;
+    BOX* box = boxCreate(x0, y0, x1 - x0, y1 - y0);
+    pix_ptr crop(pixClipRectangle(page.image.get(), box, nullptr));
+    boxDestroy(&box);
+    if (!crop) return out;
+    api_.SetPageSegMode(mode);
+    api_.SetImage(crop.get());
+    api_.SetSourceResolution(300);
+    if (api_.Recognize(nullptr) != 0) return out;
+    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
+    if (!it) return out;
+    const auto level = tesseract::RIL_WORD;
+    do {
+      if (it->Empty(level)) continue;
+      std::unique_ptr<char[]> text(it->GetUTF8Text(level));
+      int l = 0, t = 0, r = 0, b = 0;
+      if (!text || !it->BoundingBox(level, &l, &t, &r, &b)) continue;
+      out.push_back(ocr_word{(l + x0) / page.scale, (t + y0) / page.scale, (r + x0) / page.scale,
+                             (b + y0) / page.scale, text.get(), it->Confidence(level)});
+    } while (it->Next(level));
+    return out;
   }
 
   struct reread_job {
@@ -2967,6 +3168,12 @@ class tesseract_engine final : public ocr_engine {
     };
     auto stand = [&](std::size_t k, const std::string& key) {
       ocr_line& line = lines[jobs[k].line];
+      const auto alike = std::count_if(readings[k].begin() + 1, readings[k].end(),
+                                       [&](const std::string& r) { return date_key(r) == key; });
+      if (alike >= 2 && jobs[k].line < page_lines.size()) {
+        dates_reread_alike_.resize(page_lines.size(), false);
+        dates_reread_alike_[jobs[k].line] = true;
+      }
       for (const std::string& r : readings[k]) {
         if (date_key(r) == key) {
           line.text = r;
@@ -3436,6 +3643,9 @@ class tesseract_engine final : public ocr_engine {
   // Whether a number's vote showed the page pass reading an 8 as a 6 (both whitelisted
   // readings reading the 8): its sure dates with a 6 are then in doubt too.
   bool eights_read_as_sixes_ = false;
+  // The page's date cells whose date, as it stands after the vote, two re-reads or more read
+  // alike: by line, this recognition's.
+  std::vector<bool> dates_reread_alike_;
   tesseract::TessBaseAPI api_;
 };
 

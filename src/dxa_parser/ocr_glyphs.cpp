@@ -1,6 +1,7 @@
 #include "dxa_parser/ocr_glyphs.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -1263,16 +1264,41 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   // A point read may touch a digit and make it as wide as tall ("3.0%", its ".0" one glyph;
   // ".1" as wide as a 1 with its point beside it): a glyph read as a 1 that is two stems
   // tells.
-  if (line.text.find('.') != std::string::npos) {
-    return !ones_read_by_their_stems(gray, line).empty();
+  const std::string text(trim(line.text));
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) {
+    if (!ones_read_by_their_stems(gray, line).empty()) return true;
+    // Where the point stands apart, the glyphs left of it tell by their widths as a number's
+    // without a point do: "2.4%" whose "12" is one glyph, the 1's foot on the 2's, for
+    // 12.4 %. (Not after a sign, which may be one glyph with the digit it touches.)
+    if (!std::isdigit(static_cast<unsigned char>(text.front()))) return false;
+    const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+    if (!ink || ink->gh < 7 || ink->glyphs.empty()) return false;
+    const blob* dot = nullptr;
+    int dots = 0;
+    for (const blob& b : ink->blobs) {
+      if (point_shaped(b, *ink) && b.x > ink->glyphs.front().x) {
+        dot = &b;
+        ++dots;
+      }
+    }
+    if (dots != 1) return false;
+    std::size_t slots = 0;
+    for (const blob& g : ink->glyphs) {
+      if (g.right() <= dot->x) slots += g.w >= ink->gh ? 2 : 1;
+    }
+    return slots > point;
   }
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
   if (!ink || ink->gh < 7 || ink->glyphs.size() < (number->percent ? 2u : 1u)) return false;
   // (A percent sign is the last glyph, whatever digit it touches.)
   const std::size_t glyphs = ink->glyphs.size() - (number->percent ? 1 : 0);
+  // (So is one of two 1s' stems, however narrow: "15%" for 11.5 %, the serif 1s' feet and
+  // the point joined.)
   std::size_t slots = 0;
   for (std::size_t k = 0; k < glyphs; ++k) {
-    slots += ink->glyphs[k].w >= ink->gh ? 2 : 1;
+    slots += std::max<std::size_t>(ink->glyphs[k].w >= ink->gh ? 2 : 1,
+                                   stems_of_ones(ink->glyphs[k], *ink));
   }
   return slots > number->digits;
 }

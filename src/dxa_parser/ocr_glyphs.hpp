@@ -169,7 +169,9 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
 // face is that wide: "54%" whose "15" is one glyph, beside its 4 (15.4 %). "22%" whose one
 // glyph is "2.2" holds no more. A text with a point, each of its digits a glyph, holds more
 // where a glyph read as a 1 is two 1s' stems ("1.3%" for 11.3 %, two serif 1s touching); its
-// glyphs may be as wide as tall with the point merged into them.
+// glyphs may be as wide as tall with the point merged into them, so their widths tell only
+// where the point stands apart and no sign leads ("2.4%" for 12.4 %, "12" one glyph). A
+// glyph of two 1s' stems is two digits however narrow ("15%" for 11.5 %).
 bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
 
 // The text of a number line with a point, each glyph read as a 1 that is two 1s' stems or

@@ -146,6 +146,14 @@ bool is_site_and_third(const std::string& last, const std::string& next) {
          (last.ends_with(':') && is_letter_word(last) && region.search(next));
 }
 
+// A column's name and its unit in brackets ("BMD" then "(g/cm*)"): one header. The engine's
+// box of the name may leave out its last letter, and the gap it leaves is wider than a space;
+// apart, the name stands over the column before the unit's, the BMC's cells taken for BMDs.
+bool is_name_and_unit(const std::string& last, const std::string& next) {
+  static const regex unit(R"(^[(\[{]\S{1,8}[)\]}]$)");
+  return is_letter_word(last) && unit.search(next);
+}
+
 // The spaced hyphen of a header "T - Score" in a monospaced face, whose spaces are as wide as
 // two letter words' (`words`: the chain so far; `next` the word after it): the hyphen after
 // the one letter, the word after the hyphen. ("TT - Score’": the letter read twice, a quote
@@ -207,6 +215,44 @@ std::vector<ocr_word> join_percent_inside_word(std::vector<ocr_word> words) {
       if (p.left > w.left && p.right <= w.right + 1 &&
           overlap(w.top, w.bottom, p.top, p.bottom) >= 0.5 * std::min(w.bottom - w.top, ph)) {
         w.text += '%';
+        joined[k] = true;
+        break;
+      }
+    }
+  }
+  std::vector<ocr_word> out;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (!joined[k]) out.push_back(std::move(words[k]));
+  }
+  return out;
+}
+
+// "Rig" and "ht" for "Right" (a row label's side): the engine boxed the first letters over
+// the whole word and gave the last ones a word of their own at its end, inside that box: a
+// few letters, in the box's last half, on its line and ending where it ends. Such letters
+// go back to the end of the word whose box holds them; apart, they would start a line of
+// their own, and the row's label would lose them.
+std::vector<ocr_word> join_letters_inside_word(std::vector<ocr_word> words) {
+  static const regex letters(R"(^\p{L}{1,3}$)");
+  static const regex word(R"(^\p{L}+$)");
+  // (Only where the two make a row label's word: "Based" and "on" of a wrapped footnote
+  // line may be boxed so too.)
+  static const regex label_word(R"(^(?:Left|Right|Neck|Total|Troch|Inter|Shaft|Wards|)"
+                                R"(Radius|Ulna|Both|Femur|Spine|Mean|Diff)$)");
+  std::vector<bool> joined(words.size(), false);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const ocr_word& p = words[k];
+    if (!letters.search(p.text)) continue;
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      ocr_word& w = words[j];
+      if (j == k || joined[j] || !word.search(w.text) || !label_word.search(w.text + p.text)) {
+        continue;
+      }
+      const double h = w.bottom - w.top;
+      const double middle = (w.top + w.bottom) / 2, p_middle = (p.top + p.bottom) / 2;
+      if (p.left > (w.left + w.right) / 2 && p.right <= w.right + 1 &&
+          p.right >= w.right - 0.3 * h && std::abs(p_middle - middle) <= 0.25 * h) {
+        w.text += p.text;
         joined[k] = true;
         break;
       }
@@ -366,6 +412,7 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
   }
   words = split_at_underscore_runs(std::move(words));
   words = join_percent_inside_word(std::move(words));
+  words = join_letters_inside_word(std::move(words));
   std::erase_if(words, [](const ocr_word& w) {
     return w.text.find_first_not_of(" \t\r\n") == std::string::npos || w.right <= w.left ||
            w.bottom <= w.top;
@@ -394,6 +441,7 @@ std::vector<ocr_line> group_words_into_lines(std::vector<ocr_word> words,
       const std::string& last = c.words.back()->text;
       const double max_gap = ((is_letter_word(last) && is_letter_word(w.text)) ||
                                       is_site_and_third(last, w.text) ||
+                                      is_name_and_unit(last, w.text) ||
                                       is_spaced_header_hyphen(c.words, w.text)
                                   ? max_letter_gap_ratio
                                   : max_word_gap_ratio) *
@@ -718,6 +766,11 @@ bool density_short_of_decimals(const std::vector<ocr_line>& lines, std::size_t i
   return under_density_header(lines, i);
 }
 
+bool density_a_digit_short(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex short_one(R"(^1[0-9]{2}$)");
+  return short_one.search(trim(lines[i].text)) && under_density_header(lines, i);
+}
+
 std::string density_with_its_one_as_a_letter(const std::vector<ocr_line>& lines,
                                              std::size_t i) {
   static const regex one_as_letter(R"(^[LlI|]([0-9]{3})$)");
@@ -783,9 +836,25 @@ std::vector<const ocr_line*> header_of_column(const std::vector<ocr_line>& lines
     const std::vector<const ocr_line*> above = headers_above(lines, at, true, 5);
     if (above.empty()) return {};
     const ocr_line* next = above.front();
+    const ocr_line& cell = lines[at];
     at = static_cast<std::size_t>(next - lines.data());
     bool percent = false;
     if (next->text == "?" || number_decimals(next->text, &percent) >= 0) continue;
+    // A text line nearer the column's top cell that overlaps a third of it or more is its
+    // header: right-aligned numbers under a centred header ("-4.0" under "T-Score" below
+    // "Young-Adult") may miss its middle, and the line above would name their column.
+    const double left = cell.box[0].x, right = cell.box[2].x;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const ocr_line& n = lines[k];
+      const double overlap = std::min(right, n.box[2].x) - std::max(left, n.box[0].x);
+      // (The nearest such line, whatever order the lines come in.)
+      if (n.box[2].y <= next->box[2].y || n.box[2].y > cell.box[0].y || n.text == "?" ||
+          number_decimals(n.text, &percent) >= 0 || overlap < (right - left) / 3) {
+        continue;
+      }
+      next = &n;
+      at = k;
+    }
     std::vector<const ocr_line*> headers{next};
     // (A stacked header's lines may be one box apiece that overlap.)
     const std::vector<const ocr_line*> upper = headers_above(lines, at, true, 2, true);
@@ -1203,10 +1272,14 @@ bool change_value_against_densities(const std::vector<ocr_line>& lines, std::siz
   const regex& change_header = change_headers().change;
   // Whether change cell k matches the densities; none where it is no change of one decimal
   // or the table does not tell. A header that names neither (misread) leaves both to match.
+  // (One that names one with its "Change" misread is a change's too: "Cha" over "vs" over
+  // "Previous (4%)".)
   auto matches = [&](std::size_t k) -> std::optional<bool> {
     const std::string text(trim(lines[k].text));
     bool percent = false;
-    if (number_decimals(text, &percent) != 1 || !header_says(lines, k, change_header)) {
+    if (number_decimals(text, &percent) != 1 ||
+        !(header_says(lines, k, change_header) || header_says(lines, k, previous) ||
+          header_says(lines, k, baseline))) {
       return std::nullopt;
     }
     const double change = std::strtod(text.c_str(), nullptr);
@@ -1765,13 +1838,15 @@ bool is_header_date_cell(const std::vector<ocr_line>& lines, std::size_t i) {
 
 namespace {
 
-// The header's exam date as written ("11/10/2017"), after its label or in a cell of its own;
-// of two, the later (the other misread: no row is to be lost for it). Empty for none.
-std::string exam_date_text(const std::vector<ocr_line>& lines) {
+// The header's exam date as written ("11/10/2017"), after its label or in a cell of its own,
+// and its line; of two, the later (the other misread: no row is to be lost for it). None
+// where the page shows none.
+std::optional<std::pair<std::size_t, std::string>> exam_date_of(
+    const std::vector<ocr_line>& lines) {
   static const regex exam_label(R"(\b(?:Scan\s?Date|Measured|Exam\s?Date)\s?:\s?(.+)$)", true);
   static const regex label_alone(R"(^(?:Scan\s?Date|Measured|Exam\s?Date)\s?:$)", true);
   static const regex date(R"((?<![0-9])[0-9]{1,2}([-/])[0-9]{1,2}\1[0-9]{4}(?![0-9]))");
-  std::string out;
+  std::optional<std::pair<std::size_t, std::string>> out;
   std::optional<calendar_date> latest;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string rest;
@@ -1789,11 +1864,17 @@ std::string exam_date_text(const std::vector<ocr_line>& lines) {
     for (const calendar_date& c : dates_in_text(*d->groups[0])) {
       if (!latest || c > *latest) {
         latest = c;
-        out = *d->groups[0];
+        out = std::pair(i, *d->groups[0]);
       }
     }
   }
   return out;
+}
+
+// The same date as written alone; empty for none.
+std::string exam_date_text(const std::vector<ocr_line>& lines) {
+  const auto exam = exam_date_of(lines);
+  return exam ? exam->second : std::string();
 }
 
 // The trend's date cells: whole dates of a column of dates.
@@ -1864,25 +1945,42 @@ std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines) {
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
-    const std::vector<ocr_line>& lines) {
-  std::vector<std::pair<std::size_t, std::string>> out;
-  const std::string exam_text = exam_date_text(lines);
+namespace {
+
+// The trend's date cells that may be the exam's row misread (above), and those of them one
+// digit apart from the header's date and later, which the re-reads read alike.
+struct exam_row_candidates {
+  std::vector<std::size_t> all, reread_alike;
+};
+
+exam_row_candidates exam_row_candidates_of(const std::vector<ocr_line>& lines,
+                                           const std::string& exam_text,
+                                           const std::vector<bool>& reread_alike) {
+  exam_row_candidates out;
   const std::vector<calendar_date> exam = dates_in_text(exam_text);
   if (exam.empty()) return out;
-  std::vector<std::size_t> short_of_it;
   for (std::size_t i : trend_dates(lines)) {
     const std::string text(trim(lines[i].text));
     const std::vector<calendar_date> dates = dates_in_text(text);
-    if (!dates.empty() && dates.front() == exam.front()) return out;  // the exam's row stands
+    if (!dates.empty() && dates.front() == exam.front()) return {};  // the exam's row stands
     const std::string digits = digits_of(text), exam_digits = digits_of(exam_text);
     const bool one_apart = one_digit_apart(digits, exam_digits) != std::string::npos;
-    if (one_digit_more(exam_digits, digits) ||
-        (one_apart && !dates.empty() && dates.front() > exam.front())) {
-      short_of_it.push_back(i);
-    }
+    const bool later = one_apart && !dates.empty() && dates.front() > exam.front();
+    if (one_digit_more(exam_digits, digits) || later) out.all.push_back(i);
+    if (later && i < reread_alike.size() && reread_alike[i]) out.reread_alike.push_back(i);
   }
-  if (short_of_it.size() != 1) return out;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
+    const std::vector<ocr_line>& lines, const std::vector<bool>& reread_alike) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  const std::string exam_text = exam_date_text(lines);
+  const exam_row_candidates candidates = exam_row_candidates_of(lines, exam_text, reread_alike);
+  const std::vector<std::size_t>& short_of_it = candidates.all;
+  if (short_of_it.size() != 1 || !candidates.reread_alike.empty()) return out;
   // In the cell's own separators.
   const std::string cell(trim(lines[short_of_it[0]].text));
   const char separator = cell[cell.find_first_of("-/.")];
@@ -1892,6 +1990,16 @@ std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
   }
   out.emplace_back(short_of_it[0], replaced);
   return out;
+}
+
+std::optional<std::pair<std::size_t, std::string>> exam_date_against_its_row(
+    const std::vector<ocr_line>& lines, const std::vector<bool>& reread_alike) {
+  const auto exam = exam_date_of(lines);
+  if (!exam) return std::nullopt;
+  const exam_row_candidates candidates = exam_row_candidates_of(lines, exam->second,
+                                                                reread_alike);
+  if (candidates.all.size() != 1 || candidates.reread_alike.size() != 1) return std::nullopt;
+  return exam;
 }
 
 namespace {

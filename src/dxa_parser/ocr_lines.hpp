@@ -101,6 +101,11 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i);
 // digits are not the ink's; the value rules would take it as it stands.
 bool density_short_of_decimals(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether line `i` is three digits led by a 1 and no point ("112", two 1s touching read as
+// one and the point lost, for 1.112) under a density header: a density of 1 or more shows
+// four digits, and the value rules would take it for 1.12.
+bool density_a_digit_short(const std::vector<ocr_line>& lines, std::size_t i);
+
 // The density line `i` is where it is a 1 read as a letter before three digits, its point
 // merged into the serif 1's foot ("L047" for 1.047, which the value rules would read as
 // 0.47), under a density header as above: every density has three decimals and a whole part
@@ -310,8 +315,17 @@ std::vector<std::size_t> dates_after_exam(const std::vector<ocr_line>& lines);
 // lookup misses the row, or the column's dates, one after the exam, are all left unreadable.
 // (A previous exam of 1-10-2017 leaves the exam's row standing, so nothing is taken for it;
 // an earlier date one digit apart, "5/12/2022", is a previous exam's.)
+// Not a later date that two re-reads or more read alike (`reread_alike`, by line): the
+// header's date may be the one misread ("6/28/2025" for the row's 8/28/2025).
 std::vector<std::pair<std::size_t, std::string>> exam_row_date_misread(
-    const std::vector<ocr_line>& lines);
+    const std::vector<ocr_line>& lines, const std::vector<bool>& reread_alike = {});
+
+// The header's exam date (its line, and the date as written) where the trend's one date cell
+// that may be the exam's row misread is one digit apart from it and later, and two re-reads
+// or more read that cell alike: either may be the one misread, a serif 8 read as a 6 in the
+// header as well as a 5 as a 9 in the cell, and the header's date would make the scan date.
+std::optional<std::pair<std::size_t, std::string>> exam_date_against_its_row(
+    const std::vector<ocr_line>& lines, const std::vector<bool>& reread_alike);
 
 // The header's exam dates ("Measured:", "Scan Date:", "Analyzed:") that the patient's age on
 // the page denies, given the birth date beside it: lines and the dates as written. A serif

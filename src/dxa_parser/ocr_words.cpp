@@ -220,11 +220,12 @@ std::string repair_table_word(const std::string& text) {
   }
   // "Young-Adult T-Seore": a score header whose c or o reads as an e (or its o as an a),
   // inside a longer heading or alone ("‘T-scare", "T-Secare"; "T - Xore", its S and c read
-  // as one; "T Scure", its hyphen lost and its o read as a u).
+  // as one; "T Scure", its hyphen lost and its o read as a u; "T-store", its c read as a t).
   // Its T- or Z- before it makes it no other word; unrepaired, the column has no header and
   // its row's score is sought in the next column.
-  static const regex score_word(R"((?<![\p{L}\p{N}])([TZ](?:\s?-\s?|\s)))"
-                                R"((?:[Ss](?!core)[ceoau0]{2,3}re|Xore)(?![\p{L}\p{N}]))");
+  static const regex score_word(
+      R"((?<![\p{L}\p{N}])([TZ](?:\s?-\s?|\s)))"
+      R"((?:[Ss](?!core)[ceoau0t][ceoau0]{1,2}re|Xore)(?![\p{L}\p{N}]))");
   if (score_word.search(text)) {
     return replace_matches(text, score_word,
                            [](const regex_match& m) -> std::optional<std::string> {

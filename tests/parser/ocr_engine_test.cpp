@@ -767,7 +767,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"one_ink_read_two_ways", "Neck Left", "BMD", 1.223, true},
       {"score_one_read_as_a_letter_its_point_lost", "L1-L4", "Z-Score", 1.0, true},
       {"risk_digits_read_as_a_letter", "Neck", "FRAXScore", nullptr, true},
-      {"score_digit_read_as_a_bracket", "L1-L4", "T-Score", nullptr, true},
+      {"score_digit_read_as_a_bracket", "L1-L4", "T-Score", -4.1, true},
       {"risk_serif_ones_touching_read_as_one", "GLOBAL", "FRAXScore", 11.3, true},
       {"score_one_and_point_merged_read_as_l", "Neck", "Z-Score", 1.4, true},
       {"score_one_and_point_merged_read_as_l", "Total", "Z-Score", 1.5, true},
@@ -858,6 +858,23 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_header_reread_as_no_header", "Neck Left", "Z-Score", 0.1, true},
       {"score_header_reread_as_no_header", "Total Left", "Z-Score", -0.6, true},
       {"range_label_hyphen_and_l_read_as_a_digit", "L1-L4", "BMD", 1.088, true},
+      {"score_minus_merged_read_as_a_four_and_a_zero", "Total", "T-Score", -0.5, true},
+      {"header_exam_date_eight_as_six_below_its_row_read_alike_again", "GLOBAL", "ScanDate",
+       "2025-08-28", false},
+      {"density_header_name_boxed_short_of_its_unit", "Neck", "BMD", 0.836, true},
+      {"score_header_c_read_as_a_t", "Total Left", "T-Score", -0.5, true},
+      {"density_ones_touching_read_as_one_its_point_lost", "L1-L4", "BMD", 1.112, false},
+      {"header_two_lines_read_as_one", "Total Right", "T-Score", -1.2, true},
+      {"header_two_lines_read_as_one", "Neck Right", "BMD", 1.006, true},
+      {"headers_two_lines_read_as_one_above_a_trend", "L1-L4", "BMD", 1.151, true},
+      {"headers_two_lines_read_as_one_above_a_trend", "L1-L4", "PreviousBMDChange", 0.2, true},
+      {"header_two_lines_set_closer_read_as_one", "Neck Left", "T-Score", -2.3, true},
+      {"header_two_lines_set_closer_read_as_one", "Total Right", "T-Score", -2.8, true},
+      {"label_last_letters_boxed_inside_its_first", "Total Right", "BMD", 0.855, true},
+      {"trend_change_five_as_six_under_a_header_read_again_apart", "GLOBAL", "RegionChanges",
+       {{"trend: total", -5.5}}, false},
+      {"risk_below_a_footnote_its_words_boxed_over_each_other", "GLOBAL", "FRAXScore", 9.4,
+       true},
       {"score_ones_read_as_letters_the_reread_adding_a_sign", "1/3", "Z-Score", -1.1, true},
       {"score_ones_read_as_a_capital_and_a_letter", "Neck", "T-Score", -1.1, true},
       {"score_ones_read_as_letters_after_a_quote", "L1-L4", "Z-Score", -1.1, true},
@@ -900,17 +917,25 @@ TEST_F(ocr_engine_test, a_zero_named_two_digits_by_turns_gives_no_score) {
   }
 }
 
-// A major fracture's risk "10.5%" read "LO.S%" beside its label read "Major Osteoporotic
-// Practure" (an F read as a P): the risk lookup took the hip fracture's risk below it for
-// the major one (2.3). The page gives no risk, or the right one.
-TEST_F(ocr_engine_test, a_major_risk_misread_beside_a_misread_label_gives_no_other_risk) {
-  const auto result =
-      process_dxa_lines(read("risk_label_f_read_as_a_p_its_risk_lettered"), std::nullopt);
-  if (!result) return;
-  for (const auto& item : nlohmann::json::parse(*result)) {
-    const nlohmann::json risk = item.value("FRAXScore", nlohmann::json());
-    if (!risk.is_null()) {
-      EXPECT_EQ(risk, 10.5) << item.dump();
+// Major fracture risks misread so that another risk was given: "10.5%" read "LO.S%" beside
+// its label read "Major Osteoporotic Practure" (an F read as a P), where the risk lookup took
+// the hip fracture's risk below it (2.3); "11.5%" read "15%", two serif 1s touching by their
+// feet and the point lost, put back as 1.5; "12.4%" read "2.4%", the 1's foot joined to the
+// 2's. Each page gives no risk, or the right one.
+TEST_F(ocr_engine_test, a_misread_major_risk_gives_no_other_risk) {
+  const std::pair<const char*, double> pages[] = {
+      {"risk_label_f_read_as_a_p_its_risk_lettered", 10.5},
+      {"risk_serif_ones_touching_their_point_lost", 11.5},
+      {"risk_one_and_two_touching_by_their_feet", 12.4},
+  };
+  for (const auto& [fixture, want] : pages) {
+    const auto result = process_dxa_lines(read(fixture), std::nullopt);
+    if (!result) continue;
+    for (const auto& item : nlohmann::json::parse(*result)) {
+      const nlohmann::json risk = item.value("FRAXScore", nlohmann::json());
+      if (!risk.is_null()) {
+        EXPECT_EQ(risk, want) << fixture << ": " << item.dump();
+      }
     }
   }
 }

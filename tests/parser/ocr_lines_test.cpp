@@ -4,6 +4,7 @@
 #include <array>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dxa_parser/ocr_lines.hpp"
@@ -134,6 +135,17 @@ TEST(ocr_lines, words_join_across_a_word_gap_and_split_at_a_column_gap) {
       {"a percent sign boxed inside its digits' word goes back to their end",
        {word("Radius", 43, 88), word("33", 92, 120), word("%", 110, 120)}, {},
        {"Radius 33%"}},
+      {"a column's name and its unit in brackets take the wider space, a number and a unit "
+       "apart do not",
+       {word("BMD", 10, 30), word("(g/cm*)", 41, 80), word("0.812", 10, 40, 130),
+        word("(%)", 51, 70, 130)},
+       {},
+       {"BMD (g/cm*)", "0.812", "(%)"}},
+      {"a word's last letters boxed inside it go back to its end; a word past its box stays",
+       {word("Total", 10, 40), word("Rig", 44, 70), word("ht", 62, 70.5),
+        word("Neck", 10, 40, 130), word("Left", 44, 70, 130), word("ft", 66, 74, 130)},
+       {},
+       {"Total Right", "Neck Left ft"}},
       {"a percent sign past a word's box is a word of its own",
        {word("0.812", 10, 40), word("%", 42, 50)}, {}, {"0.812 %"}},
   };
@@ -259,6 +271,28 @@ TEST(ocr_lines, a_cell_with_fewer_decimals_than_its_whole_column_is_misshapen) {
             std::vector<std::size_t>{0});
 }
 
+TEST(ocr_lines, right_aligned_scores_under_a_centred_header_are_its_columns) {
+  // "Young-Adult" over "T-Score", both centred, and the scores right-aligned beside the
+  // percentages: the scores miss the middle of the score header, not of the heading above it,
+  // which would name the young-adult percentages' column.
+  auto table = [](bool score_line) {
+    std::vector<ocr_line> lines = {cell_at("Young-Adult", 191, 0, 95),
+                                   cell_at("Young-Adult", 317, 0, 95),
+                                   cell_at("(%)", 228, 1, 22),
+                                   cell_at("61", 270, 2, 15),
+                                   cell_at("-4.0", 381, 2, 30),
+                                   cell_at("58", 268, 3, 18),
+                                   cell_at("-4.2", 381, 3, 30)};
+    if (score_line) lines.push_back(cell_at("T-Score", 334, 1, 60));
+    return lines;
+  };
+  const std::vector<ocr_line> with = table(true), without = table(false);
+  EXPECT_TRUE(under_score_header(with, 4));
+  EXPECT_TRUE(under_score_header(with, 6));
+  EXPECT_FALSE(under_score_header(with, 3));
+  EXPECT_FALSE(under_score_header(without, 4));
+}
+
 TEST(ocr_lines, a_score_of_two_decimals_under_a_score_header_has_a_digit_made_up) {
   // "-0.35": a small serif 3 read as two digits. Scores have one decimal; a density under its
   // own header, and a score beside its header's column, are no such case.
@@ -346,6 +380,15 @@ TEST(ocr_lines, a_density_short_of_its_three_decimals_is_told_by_its_header) {
     std::size_t i = 0;
     while (table[i].text != c.text) ++i;
     EXPECT_EQ(density_short_of_decimals(table, i), c.short_of_decimals) << c.text;
+  }
+  // Three digits led by a 1 and no point ("112" for 1.112) are a digit short as well; four,
+  // a mineral content's, or a score's are not.
+  for (const auto& [text, column, short_one] :
+       {std::tuple{"112", 100, true}, std::tuple{"1053", 100, false},
+        std::tuple{"112", 160, false}, std::tuple{"-11", 220, false}}) {
+    std::vector<ocr_line> with = table;
+    with.push_back(cell_at(text, column, 4));
+    EXPECT_EQ(density_a_digit_short(with, with.size() - 1), short_one) << text << " " << column;
   }
   // One header line with the unit on it.
   EXPECT_TRUE(density_short_of_decimals({cell_at("BMD (g/cm2)", 100, 0), cell_at("0.81", 100, 1)},
@@ -699,6 +742,8 @@ TEST(ocr_lines, a_trend_change_the_densities_beside_it_do_not_show_is_in_doubt) 
                           // a header misread so as to name neither: either may match
                           case_t{"Change vs Prevlous", "-2.3", "-2.3", false},
                           case_t{"Change vs Prevlous", "-6.5", "-2.3", true},
+                          // one whose "Change" was lost, naming the previous exam alone
+                          case_t{"Previous (4%)", "-6.5", "-2.3", true},
                           // neither change matches: the row's density may be the misread one
                           case_t{"Change vs Previous (%)", "-6.5", "-2.9", false},
                           // no change column, and none of one decimal
@@ -1526,6 +1571,17 @@ TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
             (fixes{{1, "11/10/2017"}}));
   EXPECT_TRUE(
       exam_row_date_misread({exam, date("11/10/2016", 0), date("01/13/2015", 1)}).empty());
+  // Not one that two re-reads read alike: the header's date may be the one misread, and it is
+  // then in doubt itself. (Not so for the row that lost a digit, nor where none was re-read.)
+  const std::vector<ocr_line> later = {exam, date("11/16/2017", 0), date("01/13/2017", 1)};
+  const std::vector<bool> alike = {false, true, false};
+  EXPECT_TRUE(exam_row_date_misread(later, alike).empty());
+  using in_doubt = std::optional<std::pair<std::size_t, std::string>>;
+  EXPECT_EQ(exam_date_against_its_row(later, alike), (in_doubt{{0, "11/10/2017"}}));
+  EXPECT_EQ(exam_date_against_its_row(later, {}), std::nullopt);
+  const std::vector<ocr_line> short_row = {exam, date("1-10-2017", 0), date("01-13-2017", 1)};
+  EXPECT_EQ(exam_row_date_misread(short_row, alike), (fixes{{1, "11-10-2017"}}));
+  EXPECT_EQ(exam_date_against_its_row(short_row, alike), std::nullopt);
   // A lone date (no column of dates) is the header's business, not a trend row.
   EXPECT_TRUE(dates_after_exam({header, cell_at("11/15/2028", 400, 5, 60)}).empty());
 }

@@ -127,6 +127,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"\u2018T-scare", "\u2018T-Score"},
       {"T - Xore", "T - Score"},
       {"T-Secare", "T-Score"},
+      {"T-store", "T-Score"},
       {"ZSoore", "Z-Score"},
       {"ZScore", "ZScore"},
       // its hyphen lost too, and its o read as a u
