@@ -1576,6 +1576,12 @@ class tesseract_engine final : public ocr_engine {
     if (api_.Recognize(nullptr) != 0) {
       throw std::runtime_error("OCR engine failed to recognise the page");
     }
+    return words_recognised(page.scale, 0, 0);
+  }
+
+  // The words of the last recognition, in capture pixels: its image's pixels at `scale` per
+  // capture pixel, the image's corner at (x0, y0) of the recognition image.
+  std::vector<ocr_word> words_recognised(double scale, l_int32 x0, l_int32 y0) {
     std::vector<ocr_word> words;
     std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
     if (!it) return words;
@@ -1585,8 +1591,8 @@ class tesseract_engine final : public ocr_engine {
       std::unique_ptr<char[]> text(it->GetUTF8Text(level));
       int l = 0, t = 0, r = 0, b = 0;
       if (!text || !it->BoundingBox(level, &l, &t, &r, &b)) continue;
-      words.push_back(ocr_word{l / page.scale, t / page.scale, r / page.scale, b / page.scale,
-                               text.get(), it->Confidence(level)});
+      words.push_back(ocr_word{(l + x0) / scale, (t + y0) / scale, (r + x0) / scale,
+                               (b + y0) / scale, text.get(), it->Confidence(level)});
     } while (it->Next(level));
     return words;
   }
@@ -1748,18 +1754,7 @@ class tesseract_engine final : public ocr_engine {
     api_.SetImage(crop.get());
     api_.SetSourceResolution(300);
     if (api_.Recognize(nullptr) != 0) return out;
-    std::unique_ptr<tesseract::ResultIterator> it(api_.GetIterator());
-    if (!it) return out;
-    const auto level = tesseract::RIL_WORD;
-    do {
-      if (it->Empty(level)) continue;
-      std::unique_ptr<char[]> text(it->GetUTF8Text(level));
-      int l = 0, t = 0, r = 0, b = 0;
-      if (!text || !it->BoundingBox(level, &l, &t, &r, &b)) continue;
-      out.push_back(ocr_word{(l + x0) / page.scale, (t + y0) / page.scale, (r + x0) / page.scale,
-                             (b + y0) / page.scale, text.get(), it->Confidence(level)});
-    } while (it->Next(level));
-    return out;
+    return words_recognised(page.scale, x0, y0);
   }
 
   struct reread_job {

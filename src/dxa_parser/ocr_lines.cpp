@@ -196,6 +196,16 @@ bool may_follow(const ocr_word& last, const ocr_word& next) {
   return true;
 }
 
+// The words not `joined` to another.
+std::vector<ocr_word> without_joined(std::vector<ocr_word> words,
+                                     const std::vector<bool>& joined) {
+  std::vector<ocr_word> out;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (!joined[k]) out.push_back(std::move(words[k]));
+  }
+  return out;
+}
+
 // "33" and "%" for "33%" (a bold row label, "Radius 33%"): the engine boxed the digits over
 // the percent sign too and gave the sign a word of its own inside that box. Such a sign is
 // put back at the end of the word whose box holds it, which ends in a digit; apart, it would
@@ -220,11 +230,7 @@ std::vector<ocr_word> join_percent_inside_word(std::vector<ocr_word> words) {
       }
     }
   }
-  std::vector<ocr_word> out;
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    if (!joined[k]) out.push_back(std::move(words[k]));
-  }
-  return out;
+  return without_joined(std::move(words), joined);
 }
 
 // "Rig" and "ht" for "Right" (a row label's side): the engine boxed the first letters over
@@ -258,11 +264,7 @@ std::vector<ocr_word> join_letters_inside_word(std::vector<ocr_word> words) {
       }
     }
   }
-  std::vector<ocr_word> out;
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    if (!joined[k]) out.push_back(std::move(words[k]));
-  }
-  return out;
+  return without_joined(std::move(words), joined);
 }
 
 // "{g/cm')__'T": the engine glued two column headers into one word across an empty gap,
