@@ -438,8 +438,10 @@ bool doubtful_label(const ocr_line& line) {
 bool may_be_header_word(const ocr_line& line) {
   static const dxa::regex pattern(R"(^(?:B\S{0,2}\s?[A-Z0-9]|\S{0,6}\s?-?\s?)"
                                   R"((?:[Ss]core|[a-z]core|[Ss][a-z]ore|[Ss]c[a-z]re))$)");
-  return line.confidence < 0.9 && line.text.size() <= 16 && !holds_table_word(line.text) &&
-         pattern.search(line.text);
+  // (A score header's end alone, its start lost however sure: "-ore" under "Age-Matched".)
+  static const dxa::regex end_alone(R"(^-?[a-z]?ore$)");
+  return line.text.size() <= 16 && !holds_table_word(line.text) &&
+         ((line.confidence < 0.9 && pattern.search(line.text)) || end_alone.search(line.text));
 }
 
 // The glyphs of `digit` the page's number and date cells show apart (not as their first).
@@ -988,6 +990,11 @@ class tesseract_engine final : public ocr_engine {
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
       if (sign_against_its_percentage(lines, i)) {
         give_up(lines[i], "a score's sign against its row's percentage");
+      }
+      if (const std::string pointed = change_with_its_point(lines, i); !pointed.empty()) {
+        note_decision("a change's point lost, put back where its value is read",
+                      lines[i].text, lines[i].box[0].x, lines[i].box[0].y);
+        lines[i].text = pointed;
       }
       if (change_against_densities(lines, i)) {
         give_up(lines[i], "a change's sign against the densities");
@@ -1608,21 +1615,32 @@ class tesseract_engine final : public ocr_engine {
   void reread_merged_header_lines(const prepared_page& page, std::vector<ocr_word>& words) {
     const double h = page.text_height;
     if (h <= 0) return;
-    auto merged = [&](const ocr_word& w) {
-      return w.confidence < 60 && w.bottom - w.top >= 2.0 * h;
-    };
+    auto two_lines_tall = [&](const ocr_word& w) { return w.bottom - w.top >= 2.0 * h; };
+    auto merged = [&](const ocr_word& w) { return w.confidence < 60 && two_lines_tall(w); };
     std::vector<bool> done(words.size(), false), replaced(words.size(), false);
     std::vector<ocr_word> added;
     for (std::size_t k = 0; k < words.size(); ++k) {
       if (done[k] || !merged(words[k])) continue;
-      // The band: every such word beside this one.
+      // The band: every such word beside this one, and every word as tall of letters alone
+      // that starts on its first line, however sure (a confident "Young-Adult" is
+      // "Young-Adult" over "T-Score" read short). (Not a number, nor a word that starts
+      // lower: some pages box every word of a row as tall as two lines.)
       std::vector<std::size_t> garbled;
+      const double first_line = words[k].top;
       double left = words[k].left, top = words[k].top, right = words[k].right;
       double bottom = words[k].bottom;
-      for (std::size_t j = k; j < words.size(); ++j) {
+      auto header_word_as_tall = [&](const ocr_word& w) {
+        return two_lines_tall(w) && std::abs(w.top - first_line) <= 0.5 * h &&
+               std::none_of(w.text.begin(), w.text.end(),
+                            [](unsigned char c) { return std::isdigit(c) != 0; });
+      };
+      for (std::size_t j = 0; j < words.size(); ++j) {
         const ocr_word& w = words[j];
         const double overlap = std::min(bottom, w.bottom) - std::max(top, w.top);
-        if (done[j] || !merged(w) || overlap < 0.5 * (w.bottom - w.top)) continue;
+        if (done[j] || !(merged(w) || header_word_as_tall(w)) ||
+            overlap < 0.5 * (w.bottom - w.top)) {
+          continue;
+        }
         done[j] = true;
         garbled.push_back(j);
         left = std::min(left, w.left);
@@ -1630,12 +1648,14 @@ class tesseract_engine final : public ocr_engine {
         top = std::min(top, w.top);
         bottom = std::max(bottom, w.bottom);
       }
-      // (With the words it cuts through, whole: a cut word reads as no word.)
+      // (With the words it cuts through or touches, whole: a cut word reads as no word, and
+      // "-Matched" beside the garbled "Age" over "Z-s" is the rest of its cell.)
       for (bool grown = true; grown;) {
         grown = false;
         for (const ocr_word& w : words) {
           const double overlap = std::min(bottom, w.bottom) - std::max(top, w.top);
-          if (overlap < 0.5 * (w.bottom - w.top) || w.right <= left || w.left >= right ||
+          if (overlap < 0.5 * (w.bottom - w.top) || w.right <= left - 0.5 * h ||
+              w.left >= right + 0.5 * h ||
               (w.left >= left && w.right <= right)) {
             continue;
           }
@@ -1661,15 +1681,32 @@ class tesseract_engine final : public ocr_engine {
         return false;
       };
       auto new_words = [&](const std::vector<ocr_word>& block) -> std::vector<ocr_word> {
-        if (block.empty()) return {};
-        const double first_centre = (block.front().top + block.front().bottom) / 2;
+        // (Words read with little confidence are the ink's leavings and left out, save a
+        // header word, "Z-score", or one garbled, "I-score", which is read again alone as any
+        // such. A word read surely yet as tall as the two lines is their ink read as one
+        // still, "Previous" over the "Change vs" above it: the block is not parted.)
+        std::vector<ocr_word> out, garbled_headers;
+        std::size_t fresh = 0;
         bool two_lines = false;
+        std::optional<double> first_centre;
         for (const ocr_word& w : block) {
-          two_lines = two_lines || std::abs((w.top + w.bottom) / 2 - first_centre) >= 0.8 * h;
+          if (w.confidence >= 50) {
+            if (two_lines_tall(w)) return {};
+            const double centre = (w.top + w.bottom) / 2;
+            if (!first_centre) first_centre = centre;
+            two_lines = two_lines || std::abs(centre - *first_centre) >= 0.8 * h;
+          }
+          if (standing(w)) continue;
+          ++fresh;
+          // (A number is no header's: the page pass's reading of a cell stands.)
+          if (looks_numeric(w.text)) continue;
+          if (w.confidence >= 50) {
+            out.push_back(w);
+          } else if (holds_table_word(w.text) || may_be_header_word(line_of(w))) {
+            garbled_headers.push_back(w);
+          }
         }
-        std::vector<ocr_word> out;
-        std::copy_if(block.begin(), block.end(), std::back_inserter(out),
-                     [&](const ocr_word& w) { return !standing(w); });
+        if (out.empty() || 2 * (out.size() + garbled_headers.size()) < fresh) return {};
         double sum = 0;
         bool table_word = false;
         for (const ocr_word& w : out) {
@@ -1677,6 +1714,7 @@ class tesseract_engine final : public ocr_engine {
           table_word = table_word || holds_table_word(w.text);
         }
         if (!two_lines || !table_word || sum < 75 * static_cast<double>(out.size())) return {};
+        out.insert(out.end(), garbled_headers.begin(), garbled_headers.end());
         return out;
       };
       std::vector<ocr_word> found = new_words(
@@ -2774,7 +2812,8 @@ class tesseract_engine final : public ocr_engine {
       // (The dates in header lines are no references: a face that reads one 3 as a 5 there
       // reads them all so, and the misread would vouch for itself.)
       if (!glyphs) glyphs = page_glyphs(gray, lines, {});
-      const std::string seen = date_digits_by_page_glyphs(gray, word, i, *glyphs);
+      const bool column_cell = trim(lines[i].text) == w.text && !is_header_date_cell(lines, i);
+      const std::string seen = date_digits_by_page_glyphs(gray, word, i, *glyphs, column_cell);
       std::string fixed = with_glyph_chars(w.text, seen);
       if (!seen.empty()) {
         // The cells of columns no value is read from are read once: a misread there ("105"
@@ -2789,7 +2828,8 @@ class tesseract_engine final : public ocr_engine {
           checked_glyphs = page_glyphs(gray, lines, unused);
         }
         const std::string checked =
-            with_glyph_chars(w.text, date_digits_by_page_glyphs(gray, word, i, *checked_glyphs));
+            with_glyph_chars(w.text, date_digits_by_page_glyphs(gray, word, i, *checked_glyphs,
+                                                                column_cell));
         for (std::size_t k = 0; k < fixed.size() && k < checked.size(); ++k) {
           if (checked[k] != fixed[k]) fixed[k] = '?';
         }
@@ -3233,15 +3273,23 @@ class tesseract_engine final : public ocr_engine {
       // (Not one that lost a digit beside three votes for the date: "6/31/2017" against the
       // page pass's, the larger and the grey readings' "05/31/2017".)
       const bool header = jobs[k].line >= cells || header_cell[jobs[k].line];
+      // (Nor one a digit apart that three readings never share a misread of: "10/24/2018"
+      // against three "10/26/2018". They do a serif 3, 5 or 9: "9/25/1944" thrice for 5/25.)
+      const auto shared_misread = [](const std::string& a, const std::string& b) {
+        const std::size_t at = one_digit_apart(a, b);
+        if (at == std::string::npos) return true;
+        const std::string pair{std::min(a[at], b[at]), std::max(a[at], b[at])};
+        return pair == "35" || pair == "59";
+      };
       const bool reread_dissents =
-          !votes.empty() && std::any_of(readings[k].begin() + 1, readings[k].end(),
-                                        [&](const std::string& r) {
-                                          const std::string key = date_key(r);
-                                          return !key.empty() && key != votes[0].first &&
-                                                 !(votes[0].second >= 3 &&
-                                                   digits_of(r).size() <
-                                                       digits_read(votes[0].first));
-                                        });
+          !votes.empty() &&
+          std::any_of(readings[k].begin() + 1, readings[k].end(), [&](const std::string& r) {
+            const std::string key = date_key(r);
+            return !key.empty() && key != votes[0].first &&
+                   !(votes[0].second >= 3 &&
+                     (digits_of(r).size() < digits_read(votes[0].first) ||
+                      !shared_misread(key, votes[0].first)));
+          });
       // The binarised readings take a serif 5 for a 9, never the other way round: a date whose
       // 9 another reading reads as a 5 stands only where the page pass and the grey reading
       // both read the 9 (on a dark page the page pass may take the 5 for a 9 as well).
@@ -3291,7 +3339,20 @@ class tesseract_engine final : public ocr_engine {
           lost.push_back(jobs[k].line);
           continue;
         }
-        stand(k, as_one ? first : date_key(readings[k][0]));
+        // Nor where two re-reads read another date alike, as many digits, and none the page
+        // pass's ("8/9/2021" twice for its "6/9/2021"): two against one tell no more here.
+        const std::string page_date = date_key(readings[k][0]);
+        const auto two_for_another = std::find_if(votes.begin(), votes.end(), [&](const auto& v) {
+          return v.first != page_date && v.second >= 2 &&
+                 digits_read(v.first) == digits_of(readings[k][0]).size();
+        });
+        if (!as_one && two_for_another != votes.end() && votes_for(page_date) == 1) {
+          note_decision("a header's date two re-reads read as another", line.text,
+                        line.box[0].x, line.box[0].y);
+          lost.push_back(jobs[k].line);
+          continue;
+        }
+        stand(k, as_one ? first : page_date);
         continue;
       }
       const bool sure_stands =

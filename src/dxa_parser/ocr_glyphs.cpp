@@ -820,7 +820,8 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
 }
 
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
-                                       const std::vector<glyph_mask>& page_glyphs) {
+                                       const std::vector<glyph_mask>& page_glyphs,
+                                       bool column_cell) {
   const std::string chars = glyph_chars_of(line.text);
   if (chars.empty() || number_text().search(line.text)) return "";
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
@@ -882,6 +883,13 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
     // serif face, none of its 5s like it).
     if (like.best[d] < 1 && like.nearest() == o && like.best[o] <= close_glyph + 0.05 &&
         like.best[d] >= like.best[o] + 0.25) {
+      return '?';
+    }
+    // Nor, in a column's date, where it is far from every glyph of its own digit and nearer
+    // the other's, however far from those: "02-25-2019" for 02-23-2019 in a serif face, the
+    // page's one other 3 a subpixel shift away.
+    if (column_cell && like.best[d] < 1 && like.nearest() == o && like.best[d] >= 0.4 &&
+        like.best[d] >= like.best[o] + 0.15) {
       return '?';
     }
     return own;

@@ -125,9 +125,13 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
 // doubt. 6 and 8 are partners too (light on dark). In a whole date, a digit whose shape the
 // engine names as its partner too, elsewhere on the page (the misread vouching for itself),
 // where the page shows each of the two as another shape of its own, is '?' as well.
-// Empty when the line is no date or its ink has more glyphs than the text.
+// Empty when the line is no date or its ink has more glyphs than the text. A `column_cell`'s
+// 3, 5 or 9 far from all of the page's glyphs of its digit (0.4 or more) and nearer the
+// other's by 0.15 is in doubt too, however far from those: its column's other dates vouch for
+// a date left unreadable, where a header's would be lost.
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
-                                       const std::vector<glyph_mask>& page_glyphs);
+                                       const std::vector<glyph_mask>& page_glyphs,
+                                       bool column_cell = false);
 
 // Whether a number line's ink shows just what its text says: its glyphs one per digit (and
 // percent sign), each closely like the page's own glyphs of that digit in two lines or more

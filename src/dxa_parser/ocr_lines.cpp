@@ -1309,6 +1309,23 @@ bool change_value_against_densities(const std::vector<ocr_line>& lines, std::siz
   return false;
 }
 
+std::string change_with_its_point(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex whole(R"(^([-+]?[0-9]{1,2})([0-9]%?)$)");
+  static const regex density_header("BMD", true);
+  const std::string text(trim(lines[i].text));
+  const std::optional<regex_match> parts = whole.first(text);
+  const std::string digits = digits_of(text);
+  // (A lead 0 the value rules read as "0." already.)
+  if (!parts || digits.front() == '0') return {};
+  // Under a change's header, "Change" misread or not, and none of a density's.
+  const auto& words = change_headers();
+  if (!(header_says(lines, i, words.previous) || header_says(lines, i, words.baseline)) ||
+      (header_says(lines, i, density_header) && !header_says(lines, i, words.change))) {
+    return {};
+  }
+  return *parts->groups[1] + "." + *parts->groups[2];
+}
+
 namespace {
 bool in_column_of(const ocr_line& c, const ocr_line& n);
 }  // namespace

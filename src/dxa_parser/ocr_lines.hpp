@@ -183,6 +183,13 @@ bool change_against_densities(const std::vector<ocr_line>& lines, std::size_t i)
 // density may be the one misread, and nothing is told. None is checked at 8 % or more.
 bool change_value_against_densities(const std::vector<ocr_line>& lines, std::size_t i);
 
+// The text of line `i`, a whole change of two or three digits under a change header ("-33",
+// "125%"), with its point put back before its last digit ("-3.3", "12.5%"): the value rules
+// read such a change in tenths, and the tables show every change with one decimal. So
+// pointed, the checks against the densities and the row's other change see the value it
+// will be taken for, and a label taken from the cell reads as shown. Empty for any other.
+std::string change_with_its_point(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i`, one of a trend row's two changes of one decimal (against the previous exam
 // and the baseline, each column's header naming one), is at odds with the other and the
 // previous row's change against the baseline: the row's change against the baseline is that

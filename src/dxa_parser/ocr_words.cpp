@@ -125,10 +125,14 @@ std::string repair_table_word(const std::string& text) {
                               digit(m->groups[2].value_or(""));
     return fixed;
   }
-  // "LI1-L4": a range's first 1 read twice, as a letter and as itself.
+  // "LI1-L4": a range's first 1 read twice, as a letter and as itself. (Its 4 as an A too:
+  // "LI1-LA".)
   static const regex doubled_one(
-      R"(^[Ll][lIi|!][1lIi|!]\s?[-\x{2013}\x{2014}]\s?[Ll1I|!]([1-5])$)");
-  if (const auto m = doubled_one.first(text)) return "L1-L" + m->groups[1].value_or("");
+      R"(^[Ll][lIi|!][1lIi|!]\s?[-\x{2013}\x{2014}]\s?[Ll1I|!]([1-5A])$)");
+  if (const auto m = doubled_one.first(text)) {
+    const std::string end = m->groups[1].value_or("");
+    return "L1-L" + (end == "A" ? std::string("4") : end);
+  }
   // "l4-", "L2 -": a chart's tick number (1.4, 1.2) with its tick mark, whose 1 reads as an
   // L; a row label never ends in a dash.
   static const regex tick(R"(^[LlI|]([0-9])\s?[-\x{2013}\x{2014}]$)");

@@ -887,6 +887,21 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        true},
       {"score_one_read_as_a_four_shown_a_one_by_the_pages_glyphs", "Total Right", "Z-Score",
        -1.1, true},
+      {"trend_change_point_lost_its_cell_a_row_label", "-3.3", "PreviousBMDChange", -3.3,
+       true},
+      {"header_two_lines_block_words_still_two_lines_tall", "L1-L4", "PreviousBMDChange", -1.0,
+       true},
+      {"header_two_lines_sure_words_two_lines_tall", "L1-L4", "BMD", 1.153, true},
+      {"header_two_lines_sure_words_two_lines_tall", "L1-L4", "Z-Score", 0.9, true},
+      {"header_two_lines_cell_rest_beside_the_garbled_words", "Neck Left", "Z-Score", -0.4,
+       true},
+      {"header_two_lines_cell_rest_beside_the_garbled_words", "Total Right", "Z-Score", -0.6,
+       true},
+      {"header_two_lines_reread_with_unsure_leavings", "Neck", "T-Score", -3.3, true},
+      {"header_two_lines_reread_with_unsure_leavings", "Total", "Z-Score", -2.8, true},
+      {"header_date_three_readings_against_one_no_serif_pair", "Neck", "ScanDate",
+       "2018-10-26", true},
+      {"range_label_one_read_twice_its_four_as_an_a", "L1-L4", "BMD", 0.735, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -901,6 +916,33 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       }
     }
     EXPECT_TRUE(row) << c.fixture << ": no row " << c.row << " in " << *result;
+  }
+}
+
+// Dates misread by a digit that nothing on the page confirmed: a header's exam date read
+// "6/9/2021" for 8/9/2021, two re-reads reading 8/9/2021 and the third no date; and a trend's
+// previous exam "02-25-2019" for 02-23-2019, a serif 3 like none of the page's 5s and nearer
+// its one other 3. Each page gives no date there, or the right one (the trend page, its date
+// column left unreadable, may give nothing at all).
+TEST_F(ocr_engine_test, a_date_misread_by_a_digit_gives_no_other_date) {
+  struct case_t {
+    const char* fixture;
+    const char* field;
+    const char* want;
+  };
+  const case_t cases[] = {
+      {"header_exam_date_two_rereads_read_as_another", "ScanDate", "2021-08-09"},
+      {"trend_date_serif_three_unlike_the_pages_fives", "PreviousScanDate", "2019-02-23"},
+  };
+  for (const case_t& c : cases) {
+    const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
+    if (!result) continue;
+    for (const auto& item : nlohmann::json::parse(*result)) {
+      const nlohmann::json date = item.value(c.field, nlohmann::json());
+      if (!date.is_null()) {
+        EXPECT_EQ(date, c.want) << c.fixture << ": " << item.dump();
+      }
+    }
   }
 }
 

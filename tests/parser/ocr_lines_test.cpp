@@ -765,6 +765,33 @@ TEST(ocr_lines, a_trend_change_the_densities_beside_it_do_not_show_is_in_doubt) 
   }
 }
 
+// A whole change under a change header gets its point before its last digit, as the value
+// rules read it; a cell under any other header, or one the value rules take as it is, does not.
+TEST(ocr_lines, a_whole_trend_change_gets_its_point_where_its_value_is_read) {
+  struct case_t {
+    const char* header;
+    const char* cell;
+    const char* want;
+  };
+  for (const case_t& c : {case_t{"Change vs Previous (%)", "-33", "-3.3"},
+                          case_t{"Change vs Baseline (%)", "125%", "12.5%"},
+                          case_t{"Change vs Baseline (%)", "+12", "+1.2"},
+                          case_t{"Previous (4%)", "-41", "-4.1"},  // "Change" lost
+                          case_t{"Change vs Previous (%)", "-3.3", ""},
+                          case_t{"Change vs Previous (%)", "-5", ""},
+                          case_t{"Change vs Previous (%)", "-05", ""},
+                          case_t{"Change vs Previous (%)", "-1234", ""},
+                          case_t{"Age", "85", ""},
+                          case_t{"T-Score", "-33", ""},
+                          case_t{"BMD (g/cm2)", "767", ""}}) {
+    const std::vector<ocr_line> lines = {cell_at("Scan Date", 100, 0, 40),
+                                         cell_at(c.header, 260, 0, 40),
+                                         cell_at("01/05/2024", 100, 1, 40),
+                                         cell_at(c.cell, 260, 1, 40)};
+    EXPECT_EQ(change_with_its_point(lines, 3), c.want) << c.header << ": " << c.cell;
+  }
+}
+
 TEST(ocr_lines, a_trend_change_is_shown_by_its_densities_within_a_tenth) {
   // Oldest first: on the newest row 0.635 against 0.672 is -5.51 %, against the baseline's
   // 0.650 -2.31 %.

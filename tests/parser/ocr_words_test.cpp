@@ -101,6 +101,7 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"08/3 12/2025", "08/3 12/2025"},
       {"Weight 72 20/2017", "Weight 72 20/2017"},
       {"LI1-L4", "L1-L4"},
+      {"LI1-LA", "L1-L4"},
       // a range whose faint hyphen was lost, leaving a space; never two numbers, nor a range
       // that runs up the spine
       {"L1 L4", "L1-L4"},
