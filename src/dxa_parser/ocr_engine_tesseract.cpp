@@ -3273,22 +3273,26 @@ class tesseract_engine final : public ocr_engine {
       // (Not one that lost a digit beside three votes for the date: "6/31/2017" against the
       // page pass's, the larger and the grey readings' "05/31/2017".)
       const bool header = jobs[k].line >= cells || header_cell[jobs[k].line];
-      // (Nor one a digit apart that three readings never share a misread of: "10/24/2018"
-      // against three "10/26/2018". They do a serif 3, 5 or 9: "9/25/1944" thrice for 5/25.)
+      // (Nor one a digit apart (its date as long) that readings never share a misread of,
+      // against three readings or two with the page pass's: "10/24/2018" against three
+      // "10/26/2018", "04/04/2021" against the page pass's and the grey reading's
+      // "06/04/2021". They do a serif 3, 5 or 9: "9/25/1944" thrice for 5/25.)
       const auto shared_misread = [](const std::string& a, const std::string& b) {
         const std::size_t at = one_digit_apart(a, b);
         if (at == std::string::npos) return true;
         const std::string pair{std::min(a[at], b[at]), std::max(a[at], b[at])};
         return pair == "35" || pair == "59";
       };
+      const bool backed = !votes.empty() && (votes[0].second >= 3 ||
+                                             (votes[0].second == 2 &&
+                                              date_key(readings[k][0]) == votes[0].first));
       const bool reread_dissents =
           !votes.empty() &&
           std::any_of(readings[k].begin() + 1, readings[k].end(), [&](const std::string& r) {
             const std::string key = date_key(r);
             return !key.empty() && key != votes[0].first &&
-                   !(votes[0].second >= 3 &&
-                     (digits_of(r).size() < digits_read(votes[0].first) ||
-                      !shared_misread(key, votes[0].first)));
+                   !(votes[0].second >= 3 && digits_of(r).size() < digits_read(votes[0].first)) &&
+                   !(backed && !shared_misread(key, votes[0].first));
           });
       // The binarised readings take a serif 5 for a 9, never the other way round: a date whose
       // 9 another reading reads as a 5 stands only where the page pass and the grey reading

@@ -901,6 +901,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_two_lines_reread_with_unsure_leavings", "Total", "Z-Score", -2.8, true},
       {"header_date_three_readings_against_one_no_serif_pair", "Neck", "ScanDate",
        "2018-10-26", true},
+      {"header_date_page_pass_and_grey_against_one_no_serif_pair", "GLOBAL", "ScanDate",
+       "2021-06-04", true},
       {"range_label_one_read_twice_its_four_as_an_a", "L1-L4", "BMD", 0.735, true},
   };
   for (const case_t& c : cases) {
