@@ -543,8 +543,16 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // sans face's densities "0.861" whose 0s, touching their points, the page's glyphs showed as
 // 8s (none, once). And T-scores "-0.3" and "-0.6" read "-40.3" and "-40.6" in a table whose
 // other "-40.7" measured a gap of 40.9 between its row's scores (none, once). And a serif
-// T-score "-4.1" read "-4)", its point and 1 one bracket (none, once). Each value is right, or
-// none where `must` is false.
+// T-score "-4.1" read "-4)", its point and 1 one bracket (none, once). And a forearm trend's
+// change "-3.3" read "-33", the cell the row's label (another item, "-33", once). And two-line
+// headers read as one: one whose block reading left "Previous" and "Baseline" two lines tall
+// (a density 0.931 for the change -1.0, once); one whose sure "Young-Adult" and "Age Matched"
+// were each two lines read short (a T-score -0.2 for the BMD 1.153, once); one whose band cut
+// "Age-Matched" over "Z-score" short of its "-Matched" (none, once); and one whose block
+// reading held unsure leavings (none, once). And header dates read alike by three readings,
+// "10/26/2018", and by the page pass and the grey reading, "06/04/2021", against one reading
+// a digit apart (none, once each). And a range "L1-L4" read "L1-L4" at 0.0, re-read "LI1-LA"
+// (no spine row, once). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
