@@ -886,6 +886,11 @@ class tesseract_engine final : public ocr_engine {
       }
       read_one_third_labels(page.native.get(), lines);
     }
+    for (std::size_t k : dates_lost_with_undated_rows(lines)) {
+      note_decision("a date of its column, a row's date read as none", lines[k].text,
+                    lines[k].box[0].x, lines[k].box[0].y);
+      leave_unreadable(lines[k]);
+    }
     repair_one_third_labels(lines);
     repair_bare_score_headers(lines);
     repair_density_headers(lines);
@@ -1033,8 +1038,12 @@ class tesseract_engine final : public ocr_engine {
     // otherwise take the next percentage (the hip fracture risk for the major one). So does
     // any fracture's risk left unreadable, its "%" lost ("20.1" beside "Major Osteoporotic
     // Fracture", its digits in doubt).
+    // (One read too unsurely to be kept is dropped, and as good as unreadable.)
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].text == unreadable_text && after_a_fracture(lines, i)) {
+      if (lines[i].text.ends_with('%') && lines[i].confidence < 0.1 &&
+          is_number(trim(lines[i].text)) && after_a_fracture(lines, i)) {
+        give_up(lines[i], "a percentage too unsure to keep");
+      } else if (lines[i].text == unreadable_text && after_a_fracture(lines, i)) {
         given_up_percents_.push_back(lines[i].box);
       }
     }
@@ -2031,8 +2040,9 @@ class tesseract_engine final : public ocr_engine {
                                     line.text.find('.') == std::string::npos &&
                                     one_digit_more(digits_of(line.text), digits_of(r.text));
         // (So is one of letters for digits that lost all after its point, "-L." for -1.1.)
+        // (A risk too: dropped, it would let the risk lookup take the hip fracture's.)
         if (lettered || (line.confidence < 0.1 && is_number(line.text) &&
-                         in_number_column(lines, job.line)) ||
+                         (in_number_column(lines, job.line) || line.text.ends_with('%'))) ||
             (!is_number(line.text) && mark_among_digits.search(line.text)) ||
             (looks_like_garbled_number(line.text) &&
              (line.text.ends_with('.') || line.text.ends_with(','))) ||
@@ -2231,7 +2241,15 @@ class tesseract_engine final : public ocr_engine {
           (page_digits[k] == '5' || page_digits[k] == '0')) {
         const std::string third_digits = digits_of(third[d].text);
         const std::string grey_digits = digits_of(number_look_alikes(fourth[d].text));
-        whitelist_nine = fourth[d].found && third[d].found && third_digits == second_digits &&
+        // (The third reading may take the number's other 5 for a 9 as well: "29.9%" and
+        // "25.9%" for 25.5 %.)
+        bool nines_for_fives = third_digits.size() == page_digits.size() && third_digits[k] == '9';
+        for (std::size_t j = 0; nines_for_fives && j < page_digits.size(); ++j) {
+          const bool nine =
+              third_digits[j] == '9' && (page_digits[j] == '5' || page_digits[j] == '0');
+          nines_for_fives = third_digits[j] == page_digits[j] || nine;
+        }
+        whitelist_nine = fourth[d].found && third[d].found && nines_for_fives &&
                          grey_digits == page_digits &&
                          starts_with_minus(third[d].text) == starts_with_minus(second.text);
       }
@@ -2291,7 +2309,12 @@ class tesseract_engine final : public ocr_engine {
       const bool grey_letters =
           fourth[d].text.find_first_of("lIi|") != std::string::npos &&
           line.text.find('.') == std::string::npos;
-      if ((notes[disputed[d].line].ones_as_letters || grey_letters) && options_.check_glyphs &&
+      // (Or where both whitelisted readings show the point after the first 1 and lose the 1
+      // after it, "-1." twice, the page pass and the grey reading "-11".)
+      const bool point_seen = second.text.ends_with('.') && third[d].text.ends_with('.') &&
+                              line.text.find('.') == std::string::npos;
+      if ((notes[disputed[d].line].ones_as_letters || grey_letters || point_seen) &&
+          options_.check_glyphs &&
           all_ones(page_digits, 3) && all_ones(second_digits, page_digits.size()) &&
           all_ones(digits_of(third[d].text), page_digits.size()) &&
           grey_ones(fourth[d].text) > 0 &&
@@ -2395,6 +2418,10 @@ class tesseract_engine final : public ocr_engine {
                   // (Both whitelisted readings dropped the leading 0 that both readings with
                   // the whole model read: nothing read another digit there.)
                   (drops_zero(line.text, second.text) && drops_zero(line.text, third[d].text) &&
+                   fourth[d].found && number_look_alikes(fourth[d].text) == line.text) ||
+                  // (A density the grey reading reads as the page pass did and the third
+                  // reading so but for its leading 0, ".654", the re-read another: "0.084".)
+                  (line.text.size() == 5 && drops_zero(line.text, third[d].text) &&
                    fourth[d].found && number_look_alikes(fourth[d].text) == line.text)) &&
                  !looks_like_garbled_number(line.text)) {
         notes[disputed[d].line].confirmed = true;  // the page pass stands
@@ -3343,15 +3370,20 @@ class tesseract_engine final : public ocr_engine {
           lost.push_back(jobs[k].line);
           continue;
         }
-        // Nor where two re-reads read another date alike, as many digits, and none the page
-        // pass's ("8/9/2021" twice for its "6/9/2021"): two against one tell no more here.
+        // Nor where a re-read reads another date, as many digits, and none the page pass's
+        // ("8/9/2021" twice for its "6/9/2021"; "03/14/2025" once, the others no date, for its
+        // "04/14/2025"): one against one, or two, tell no more here.
         const std::string page_date = date_key(readings[k][0]);
-        const auto two_for_another = std::find_if(votes.begin(), votes.end(), [&](const auto& v) {
-          return v.first != page_date && v.second >= 2 &&
-                 digits_read(v.first) == digits_of(readings[k][0]).size();
+        const auto another = std::find_if(votes.begin(), votes.end(), [&](const auto& v) {
+          return v.first != page_date && digits_read(v.first) == digits_of(readings[k][0]).size();
         });
-        if (!as_one && two_for_another != votes.end() && votes_for(page_date) == 1) {
-          note_decision("a header's date two re-reads read as another", line.text,
+        // (The grey reading backs it with a mark before it too, the label's colon: ":02-10-2019".)
+        const std::string grey = readings[k][3];
+        const bool grey_backs =
+            date_key(grey.substr(std::min(grey.size(), grey.find_first_not_of(":;.,'-")))) ==
+            page_date;
+        if (!as_one && another != votes.end() && votes_for(page_date) == 1 && !grey_backs) {
+          note_decision("a header's date a re-read reads as another", line.text,
                         line.box[0].x, line.box[0].y);
           lost.push_back(jobs[k].line);
           continue;

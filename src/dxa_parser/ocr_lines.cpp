@@ -1712,6 +1712,21 @@ bool may_be_date_cell(const std::string& spaced) {
          (separators >= 2 || (last != std::string::npos && text.size() - last - 1 == 4));
 }
 
+// Whether a number of a column of numbers lies right of line `i` in its row (an age, a
+// density): `i` is a table row's cell, no header's or heading's word.
+bool number_right_in_row(const std::vector<ocr_line>& lines, std::size_t i) {
+  const ocr_line& c = lines[i];
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    bool percent = false;
+    if (k != i && lines[k].box[0].x >= c.box[2].x && same_row(lines[k], c) &&
+        number_decimals(std::string(trim(lines[k].text)), &percent) >= 0 &&
+        in_number_column(lines, k)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A table row's date cell the page pass smashed, its slashes lost or read as letters
 // ("0422019", "OSIY21I7" for 05/12/2017, "OLOA2020" for 01/06/2020): six to ten digits and
 // letters, three digits at least, the last a digit; digits alone only when they end in a year.
@@ -1726,21 +1741,23 @@ bool may_be_smashed_date(const std::vector<ocr_line>& lines, std::size_t i) {
       !std::isdigit(static_cast<unsigned char>(text.back()))) {
     return false;
   }
-  const ocr_line& c = lines[i];
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    bool percent = false;
-    if (k != i && lines[k].box[0].x >= c.box[2].x && same_row(lines[k], c) &&
-        number_decimals(std::string(trim(lines[k].text)), &percent) >= 0 &&
-        in_number_column(lines, k)) {
-      return true;
-    }
-  }
-  return false;
+  return number_right_in_row(lines, i);
 }
 
 }  // namespace
 
 namespace {
+
+// A table row's cell read unsurely as marks and letters alone ("IWIN" at 0.04 for
+// 12/13/2017, a trend's date whose slashes touch): no header or heading ends a column there.
+// (Not one with a digit: a date with a mark after it, "09/21/2022,", or a "1/3" label.)
+bool garbled_row_cell(const std::vector<ocr_line>& lines, std::size_t k) {
+  const std::string text(trim(lines[k].text));
+  return lines[k].confidence < 0.5 && text.size() >= 3 &&
+         std::none_of(text.begin(), text.end(),
+                      [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+         number_right_in_row(lines, k);
+}
 
 // Left-aligned, right-aligned or centred under `c`, a few rows up or down.
 bool in_column_of(const ocr_line& c, const ocr_line& n) {
@@ -1763,7 +1780,8 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
       column.push_back(k);
     } else if (std::count_if(text.begin(), text.end(), [](unsigned char c) {
                  return std::isalpha(c) != 0;
-               }) >= 3) {
+               }) >= 3 &&
+               !garbled_row_cell(lines, k)) {
       words.push_back(k);
     }
   }
@@ -1779,6 +1797,41 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
   });
   column.insert(std::lower_bound(column.begin(), column.end(), i), i);
   return column;
+}
+
+std::vector<std::size_t> dates_lost_with_undated_rows(const std::vector<ocr_line>& lines) {
+  std::vector<std::size_t> out;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (!garbled_row_cell(lines, k)) continue;
+    // (A cell of a date column: a date cell a row above or below it, whole dates in its
+    // column, none past a header or heading.)
+    const double h = std::max(1.0, lines[k].box[2].y - lines[k].box[0].y);
+    const bool next_to_a_date = std::any_of(lines.begin(), lines.end(), [&](const ocr_line& n) {
+      return std::abs(n.box[0].y - lines[k].box[0].y) < 4 * h && &n != &lines[k] &&
+             in_column_of(lines[k], n) && may_be_date_cell(trim(n.text));
+    });
+    if (!next_to_a_date) continue;
+    bool dated = false;
+    for (std::size_t i = 0; i < lines.size() && !dated; ++i) {
+      if (!is_full_date(trim(lines[i].text)) || !in_column_of(lines[i], lines[k])) continue;
+      const double top = std::min(lines[i].box[0].y, lines[k].box[0].y);
+      const double bottom = std::max(lines[i].box[0].y, lines[k].box[0].y);
+      dated = std::none_of(lines.begin(), lines.end(), [&](const ocr_line& w) {
+        const std::string text(trim(w.text));
+        const auto letters = std::count_if(text.begin(), text.end(), [](unsigned char c) {
+          return std::isalpha(c) != 0;
+        });
+        const std::size_t at = static_cast<std::size_t>(&w - lines.data());
+        return at != k && letters >= 3 && !garbled_row_cell(lines, at) &&
+               in_column_of(lines[i], w) && top < w.box[0].y && w.box[0].y < bottom;
+      });
+    }
+    if (!dated) continue;
+    for (std::size_t c : dates_lost_with(lines, k)) {
+      if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    }
+  }
+  return out;
 }
 
 std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std::size_t i,
@@ -2578,12 +2631,26 @@ std::string density_by_bmc_over_area(const std::vector<ocr_line>& lines, std::si
   }
   // The candidates the row allows as read, and those it allows with its BMC or area read
   // with a partner digit too (a face that reads a density's 3 as a 5 reads the area's so).
+  // (A BMC's or area's 3 read as an 8 too, read once as they are, where the density stands as
+  // read, nothing doubting it: "23.18" g for 23.13 made a right 0.693 its partner 0.695. One
+  // left unreadable is in doubt already.)
+  const bool as_read = trim(lines[i].text) != "?";
+  auto with_misreads = [&](const std::string& text) {
+    std::vector<std::string> out = with_partners(text);
+    for (std::size_t at = 0; as_read && at < text.size(); ++at) {
+      if (text[at] != '3' && text[at] != '8') continue;
+      std::string other = text;
+      other[at] = text[at] == '3' ? '8' : '3';
+      out.push_back(other);
+    }
+    return out;
+  };
   const std::string bmc(trim(lines[row->first].text)), area(trim(lines[row->second].text));
-  const std::vector<std::string> bmcs = with_partners(bmc), areas = with_partners(area);
-  std::vector<std::string> as_read, any;
+  const std::vector<std::string> bmcs = with_misreads(bmc), areas = with_misreads(area);
+  std::vector<std::string> allowed_as_read, any;
   const auto read_range = density_range(bmc, area);
   for (const std::string& c : candidates) {
-    if (density_in_range(c, read_range)) as_read.push_back(c);
+    if (density_in_range(c, read_range)) allowed_as_read.push_back(c);
     bool allowed = false;
     for (const std::string& b : bmcs) {
       for (const std::string& a : areas) {
@@ -2592,7 +2659,7 @@ std::string density_by_bmc_over_area(const std::vector<ocr_line>& lines, std::si
     }
     if (allowed) any.push_back(c);
   }
-  return as_read.size() == 1 && any.size() == 1 ? as_read.front() : "";
+  return allowed_as_read.size() == 1 && any.size() == 1 ? allowed_as_read.front() : "";
 }
 
 }  // namespace dxa

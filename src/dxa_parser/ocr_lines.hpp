@@ -234,7 +234,8 @@ bool densities_show_change(const std::vector<ocr_line>& lines, std::size_t i,
 // `readings` and the texts a serif partner of one of their digits makes of them (3 and 5,
 // 5 and 9, 6 and 8): "0.743" of "0.745" beside 46.84 g over 63.04 cm². Empty where the row
 // shows no such pair, or allows none or more than one, or another with its BMC or area read
-// with a serif partner of one of its digits.
+// with a serif partner of one of its digits (or, for a cell that stands as read, a 3 and an
+// 8 the other way round).
 std::string density_by_bmc_over_area(const std::vector<ocr_line>& lines, std::size_t i,
                                      const std::vector<std::string>& readings);
 
@@ -297,6 +298,12 @@ std::vector<std::size_t> date_column(const std::vector<ocr_line>& lines, std::si
 // exam's nor the previous exam's.
 std::vector<std::size_t> dates_lost_with(const std::vector<ocr_line>& lines, std::size_t i,
                                          const std::vector<std::size_t>& doubted = {});
+
+// The cells to leave unreadable for the rows of date columns whose date cell the page pass
+// read unsurely as no date at all ("IWIN" for 12/13/2017, its slashes touching), the cell
+// itself among them: as `dates_lost_with` for each, since the extraction would take the
+// previous exam's date, or the exam's, from another row.
+std::vector<std::size_t> dates_lost_with_undated_rows(const std::vector<ocr_line>& lines);
 
 // Whether line `i` is the cell of the header's exam date: the nearest line left of it in its
 // row is the label alone ("Scan Date:", "Measured:"), and it holds six digits or more (a date

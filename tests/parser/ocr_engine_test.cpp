@@ -552,7 +552,14 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // reading held unsure leavings (none, once). And header dates read alike by three readings,
 // "10/26/2018", and by the page pass and the grey reading, "06/04/2021", against one reading
 // a digit apart (none, once each). And a range "L1-L4" read "L1-L4" at 0.0, re-read "LI1-LA"
-// (no spine row, once). Each value is right, or none where `must` is false.
+// (no spine row, once). And a major risk "22.5%" read at 0.0, re-read as surely (the hip risk
+// 4.9, once). And a density 0.693 whose BMC 23.13 was read "23.18", which made it its partner
+// 0.695 (0.695, once). And a risk "25.5%" whose 5s the whitelisted readings took for 9s, one
+// of them both ("25.9%", "29.9%"; none, once). And a T-score "-1.1" read "-11" by the page
+// pass and the grey reading, "-1." by both whitelisted ones (none, once). And a sure header
+// date that one re-read reads otherwise, the grey reading ":02-10-2019" with the label's colon
+// (right; the rule for such a date would drop it). And a density "0.654" re-read "0.084", the
+// third reading ".654" (none, once). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -798,6 +805,13 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        0.975, true},
       {"density_header_glued_to_its_neighbour_by_a_spaced_underscore", "Total Right", "BMD",
        0.866, true},
+      {"risk_read_too_unsurely_to_keep", "GLOBAL", "FRAXScore", 22.5, true},
+      {"density_beside_its_bmc_three_read_as_an_eight", "Total", "BMD", 0.693, true},
+      {"risk_fives_read_as_nines_by_the_whitelisted_readings", "Neck", "FRAXScore", 25.5, true},
+      {"score_ones_point_seen_by_the_whitelisted_readings", "Total", "T-Score", -1.1, true},
+      {"header_date_backed_by_a_grey_reading_after_its_colon", "Neck", "ScanDate", "2019-02-10",
+       true},
+      {"density_third_reading_without_its_zero", "Total Right", "BMD", 0.654, true},
       {"density_one_and_point_read_as_l", "L1-L4", "BMD", 1.047, false},
       {"forearm_title_read_in_short_pieces", "1/3", "BMD", 0.538, true},
       {"score_header_hyphen_lost_its_o_read_as_u", "Radius 33%", "T-Score", -1.5, true},
@@ -932,8 +946,11 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
 // Dates misread by a digit that nothing on the page confirmed: a header's exam date read
 // "6/9/2021" for 8/9/2021, two re-reads reading 8/9/2021 and the third no date; and a trend's
 // previous exam "02-25-2019" for 02-23-2019, a serif 3 like none of the page's 5s and nearer
-// its one other 3. Each page gives no date there, or the right one (the trend page, its date
-// column left unreadable, may give nothing at all).
+// its one other 3; a header's exam date "04/14/2025" for 03/14/2025, read surely, one re-read
+// reading 03/14/2025 and the others no date; and a trend whose dates' slashes touch, read
+// "12/2218" and "IWIN" above "04/01/2016", which stood for the exam's date. Each page gives
+// no date there, or the right one (the trend page, its date column left unreadable, may give
+// nothing at all).
 TEST_F(ocr_engine_test, a_date_misread_by_a_digit_gives_no_other_date) {
   struct case_t {
     const char* fixture;
@@ -943,6 +960,9 @@ TEST_F(ocr_engine_test, a_date_misread_by_a_digit_gives_no_other_date) {
   const case_t cases[] = {
       {"header_exam_date_two_rereads_read_as_another", "ScanDate", "2021-08-09"},
       {"trend_date_serif_three_unlike_the_pages_fives", "PreviousScanDate", "2019-02-23"},
+      {"header_exam_date_one_reread_reads_another", "ScanDate", "2025-03-14"},
+      {"trend_dates_slashes_touching_read_as_letters", "ScanDate", "2018-12-20"},
+      {"trend_dates_slashes_touching_read_as_letters", "PreviousScanDate", "2017-12-13"},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -454,6 +454,18 @@ TEST(ocr_lines, a_density_is_told_by_its_rows_bmc_over_its_area) {
         cell_at("-1.2", 280, 1)};
     EXPECT_EQ(density_by_bmc_over_area(lines, 8, c.readings), c.want) << c.what;
   }
+  // A cell that stands as read, nothing doubting it: the BMC's 3 read as an 8 (23.18 g for
+  // 23.13) would make 0.695 of a right 0.693. A cell left unreadable is told as before.
+  std::vector<ocr_line> read = {
+      cell_at("Area (cm2)", 100, 0), cell_at("BMC (g)", 160, 0), cell_at("BMD (g/cm2)", 220, 0),
+      cell_at("33.37", 100, 1),      cell_at("23.18", 160, 1),   cell_at("0.693", 220, 1)};
+  EXPECT_EQ(density_by_bmc_over_area(read, 5, {"0.693"}), "");
+  read[5].text = "?";
+  EXPECT_EQ(density_by_bmc_over_area(read, 5, {"0.693"}), "0.695");
+  read[5].text = "0.745";
+  read[3].text = "63.04";
+  read[4].text = "46.84";
+  EXPECT_EQ(density_by_bmc_over_area(read, 5, {"0.745"}), "0.743");
   // Two header rows, the units below the names; and a table with no BMC beside its densities.
   const std::vector<ocr_line> two_rows = {
       cell_at("Area", 100, 0),   cell_at("BMC", 160, 0),   cell_at("BMD", 220, 0),
@@ -1539,6 +1551,43 @@ TEST(ocr_lines, a_doubted_trend_date_takes_its_column_unless_below_the_two_newes
   EXPECT_EQ(dates_lost_with(oldest_first, 2), whole);
   EXPECT_EQ(dates_lost_with(oldest_first, 3), whole);
   EXPECT_EQ(dates_lost_with(oldest_first, 1, {1, 2}), whole);
+}
+
+TEST(ocr_lines, a_trend_row_whose_date_reads_as_no_date_takes_its_column) {
+  // A trend's date cell whose slashes touch, read unsurely as letters ("IWIN" for
+  // 12/13/2017): the next row's date would be taken for the previous exam's.
+  auto trend = [](const std::vector<std::pair<std::string, double>>& dates) {
+    std::vector<ocr_line> lines = {cell_at("Scan Date", 10, 0, 60), cell_at("Age", 90, 0),
+                                   cell_at("BMD (g/cm2)", 150, 0, 60)};
+    for (std::size_t r = 0; r < dates.size(); ++r) {
+      const int row = static_cast<int>(r) + 1;
+      lines.push_back(cell_at(dates[r].first, 10, row, 60));
+      lines.back().confidence = dates[r].second;
+      lines.push_back(cell_at(std::to_string(85 - static_cast<int>(r)) + ".1", 90, row));
+      lines.push_back(cell_at("0.6" + std::to_string(70 + static_cast<int>(r)), 150, row));
+    }
+    return lines;
+  };
+  const std::vector<ocr_line> lost_row =
+      trend({{"12/20/2018", 0.9}, {"IWIN", 0.04}, {"04/01/2016", 0.8}});
+  EXPECT_EQ(date_column(lost_row, 3), (std::vector<std::size_t>{3, 9}));
+  EXPECT_EQ(dates_lost_with_undated_rows(lost_row), (std::vector<std::size_t>{3, 6, 9}));
+  // Below the two newest rows, read whole, it is neither exam's row: it goes alone.
+  const std::vector<ocr_line> oldest_lost = trend(
+      {{"12/20/2018", 0.9}, {"12/13/2017", 0.9}, {"LOOIN", 0.3}, {"04/01/2014", 0.9}});
+  EXPECT_EQ(dates_lost_with_undated_rows(oldest_lost), std::vector<std::size_t>{9});
+  // A row label read surely, or a column with no whole date, is no such row; nor is a cell
+  // with a digit, a date with a mark after it.
+  EXPECT_TRUE(dates_lost_with_undated_rows(
+                  trend({{"12/20/2018", 0.9}, {"12/13/2017,", 0.3}, {"04/01/2016", 0.8}}))
+                  .empty());
+  for (const auto& [text, confidence] : {std::pair{"Total", 0.9}, std::pair{"IWIN", 0.04}}) {
+    std::vector<ocr_line> labels = trend({{"Neck", 0.9}, {text, confidence}, {"Ward's", 0.9}});
+    EXPECT_TRUE(dates_lost_with_undated_rows(labels).empty()) << text;
+  }
+  EXPECT_TRUE(dates_lost_with_undated_rows(
+                  trend({{"12/20/2018", 0.9}, {"Total", 0.9}, {"04/01/2016", 0.8}}))
+                  .empty());
 }
 
 TEST(ocr_lines, trend_dates_after_the_headers_exam_date_are_found) {
