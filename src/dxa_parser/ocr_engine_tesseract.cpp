@@ -2040,7 +2040,8 @@ class tesseract_engine final : public ocr_engine {
                                     line.text.find('.') == std::string::npos &&
                                     one_digit_more(digits_of(line.text), digits_of(r.text));
         // (So is one of letters for digits that lost all after its point, "-L." for -1.1.)
-        // (A risk too: dropped, it would let the risk lookup take the hip fracture's.)
+        // (A percentage too, a risk or a short trend's change: a risk dropped would let the
+        // risk lookup take the hip fracture's.)
         if (lettered || (line.confidence < 0.1 && is_number(line.text) &&
                          (in_number_column(lines, job.line) || line.text.ends_with('%'))) ||
             (!is_number(line.text) && mark_among_digits.search(line.text)) ||
