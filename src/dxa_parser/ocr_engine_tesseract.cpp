@@ -55,6 +55,20 @@ bool looks_numeric(const std::string& text) {
   return text.size() <= 12 && pattern.search(text);
 }
 
+// A one-decimal number both whitelisted readings read alike ("0.4"), where the page pass and
+// the grey reading each read its point as a 0 ("004", "\u201CO04"): a light serif point joined
+// to the 0 before it by the whole model. Empty where the readings are not so.
+std::string point_read_as_a_zero(const std::string& page, const std::string& second,
+                                 const std::string& third, const std::string& grey) {
+  static const dxa::regex tenths(R"(^-?([0-9])\.([0-9])$)");
+  const auto m = second == third ? tenths.first(second) : std::nullopt;
+  if (!m || page.find('.') != std::string::npos) return "";
+  const std::string with_zero = *m->groups[1] + "0" + *m->groups[2];
+  return digits_of(page) == with_zero && digits_of(number_look_alikes(grey)) == with_zero
+             ? second
+             : "";
+}
+
 // A number whose digits the page pass read partly as letters ("-L5" for -1.5): a minus-like
 // sign first, so no row label ("L1") is taken for one.
 // So is a number with a bracket among its digits ("4).2": a minus sign and a 0 read as one;
@@ -656,6 +670,14 @@ class tesseract_engine final : public ocr_engine {
               sign_may_hide_in_first_digit(page.native.get(), lines[i],
                                            left_limit(lines, i, page.rules))) {
             give_up(lines[i], "a sign merged into the first digit");
+            continue;
+          }
+          // A score's sign that the ink shows a trace of, too short to read as one.
+          if (!starts_with_minus(lines[i].text) &&
+              (in_score_column(lines, i) || under_score_header(lines, i)) &&
+              speck_where_a_minus_sign_would_be(page.native.get(), lines[i],
+                                                left_limit(lines, i, page.rules))) {
+            give_up(lines[i], "a speck where a minus sign would be");
             continue;
           }
           // No score reaches 10: "-40.5" is a -0.5 whose minus merged into its 0, the two read
@@ -1853,6 +1875,7 @@ class tesseract_engine final : public ocr_engine {
 
     std::vector<reread_job> disputed;
     std::vector<std::size_t> disputed_of;
+    std::vector<std::size_t> sixes_read_alike;  // numbers with a 6 both readings read alike
     static const dxa::regex paren_zero(R"(^[4A]\)\.([0-9]+)$)");
     std::optional<std::vector<glyph_mask>> early_glyphs;  // gathered when first needed
     for (std::size_t k = 0; k < jobs.size(); ++k) {
@@ -1895,6 +1918,19 @@ class tesseract_engine final : public ocr_engine {
                           line.text, line.box[0].x, line.box[0].y);
             line.text = number;
             notes[job.line].confirmed = true;
+            continue;
+          }
+        }
+        // So where the page pass read the brackets ("-().2") and the re-read the digits, however
+        // unsure, its sign lost ("0.2"): the number is the page pass's with its 0, its ink to
+        // be checked as any number's.
+        static const dxa::regex page_brackets(R"(^([-+]?)\(\)(\.[0-9]+)$)");
+        if (const auto m = r.found ? page_brackets.first(trim(line.text)) : std::nullopt) {
+          const std::string number = *m->groups[1] + "0" + *m->groups[2];
+          if (is_number(std::string(trim(r.text))) && digits_of(r.text) == digits_of(number)) {
+            note_decision("a 0 read as brackets, the re-read reading its digits", line.text,
+                          line.box[0].x, line.box[0].y);
+            line.text = number;
             continue;
           }
         }
@@ -2059,12 +2095,15 @@ class tesseract_engine final : public ocr_engine {
         }
         continue;
       }
-      if (starts_with_minus(line.text) != starts_with_minus(r.text)) {
+      // (A quote first is the page pass's minus sign: "\u201C3.2" re-read "3.2" is no 3.2. A
+      // faint coloured score's short dash reads so, and binarised it is lost.)
+      if (starts_with_minus(number_look_alikes(line.text)) != starts_with_minus(r.text)) {
         notes[job.line].sign_disputed = true;
       }
       if (digits_of(line.text) == digits_of(r.text) && !looks_like_garbled_number(line.text)) {
         take(r, line);
         notes[job.line].confirmed = true;
+        if (line.text.find('6') != std::string::npos) sixes_read_alike.push_back(k);
       } else {
         disputed.push_back(job);
         disputed_of.push_back(k);
@@ -2093,11 +2132,12 @@ class tesseract_engine final : public ocr_engine {
       // "41.2" by both whitelisted readings, "+12" by the grey one: a score's plus sign, which
       // the whitelist lacks, read as a 4 (no score reaches 10). The ink tells.
       static const dxa::regex four_then_number(R"(^4([0-9]\.[0-9]+)$)");
-      static const dxa::regex plus_then_digits(R"(^\+[0-9.]+$)");
+      // (The grey one may read the 4 as well as the plus sign: "4+1.4".)
+      static const dxa::regex plus_then_digits(R"(^4?\+([0-9.]+)$)");
+      const auto plus = fourth[d].found ? plus_then_digits.first(fourth[d].text) : std::nullopt;
       if (const auto m = four_then_number.first(second.text);
-          m && third[d].found && third[d].text == second.text && fourth[d].found &&
-          plus_then_digits.search(fourth[d].text) &&
-          digits_of(fourth[d].text) == digits_of(m->groups[1].value_or("")) &&
+          m && third[d].found && third[d].text == second.text && plus &&
+          digits_of(*plus->groups[1]) == digits_of(m->groups[1].value_or("")) &&
           (in_score_column(lines, disputed[d].line) ||
            under_score_header(lines, disputed[d].line)) &&
           options_.check_glyphs &&
@@ -2314,10 +2354,16 @@ class tesseract_engine final : public ocr_engine {
       // after it, "-1." twice, the page pass and the grey reading "-11".)
       const bool point_seen = second.text.ends_with('.') && third[d].text.ends_with('.') &&
                               line.text.find('.') == std::string::npos;
+      // (A whitelisted reading may keep the sign alone: "-" beside "-11", "-1" and "-1l".)
+      const auto ones_or_sign = [&](const std::string& text) {
+        const std::string digits = digits_of(text);
+        return all_ones(digits, page_digits.size()) ||
+               (digits.empty() && starts_with_minus(text) && starts_with_minus(line.text));
+      };
       if ((notes[disputed[d].line].ones_as_letters || grey_letters || point_seen) &&
           options_.check_glyphs &&
-          all_ones(page_digits, 3) && all_ones(second_digits, page_digits.size()) &&
-          all_ones(digits_of(third[d].text), page_digits.size()) &&
+          all_ones(page_digits, 3) && ones_or_sign(second.text) &&
+          ones_or_sign(third[d].text) &&
           grey_ones(fourth[d].text) > 0 &&
           ones_in_ink(page.native.get(), line) == page_digits.size()) {
         // (A sign the page pass lost stands where every other reading shows it; one that
@@ -2437,6 +2483,19 @@ class tesseract_engine final : public ocr_engine {
                       line.box[0].x, line.box[0].y);
         line.text = grey;
         notes[disputed[d].line].confirmed = true;
+      } else if (fourth[d].found && third[d].found && is_number(second.text) &&
+                 number_look_alikes(fourth[d].text) == second.text &&
+                 digits_of(line.text) == digits_of(second.text) && is_number(line.text) &&
+                 !(starts_with_minus(line.text) && !starts_with_minus(second.text)) &&
+                 third[d].text.size() < second.text.size() &&
+                 second.text.starts_with(third[d].text) && !third[d].text.empty()) {
+        // The re-read and the grey reading read it alike, sign and all ("-0.7"), the page pass
+        // its digits ("0.7", its thin minus lost) and the third reading a part of it ("-0"):
+        // no reading reads another digit.
+        note_decision("the re-read and the grey reading alike, the others a part of it",
+                      line.text, line.box[0].x, line.box[0].y);
+        take(second, line);
+        notes[disputed[d].line].confirmed = true;
       } else if (const std::string zero = zero_led_density(
                      {line.text, second.text, third[d].text, number_look_alikes(fourth[d].text)});
                  !zero.empty()) {
@@ -2499,6 +2558,28 @@ class tesseract_engine final : public ocr_engine {
                       line.box[0].x, line.box[0].y);
         line.text = whole;
         notes[disputed[d].line].confirmed = true;
+      } else if (const std::string pointed = point_read_as_a_zero(
+                     line.text, second.text, third[d].found ? third[d].text : "",
+                     fourth[d].found ? fourth[d].text : "");
+                 !pointed.empty()) {
+        note_decision("a point the page pass and the grey reading read as a 0", line.text,
+                      line.box[0].x, line.box[0].y);
+        take(second, line);
+        notes[disputed[d].line].confirmed = true;
+      } else if ([&] {
+                   // Every reading a density led by a digit none has, the rest alike ("8.660",
+                   // "6.660": a slashed 0): the glyph's ink is told below, as for a density
+                   // read so alike.
+                   for (const std::string& t : {line.text, second.text, third[d].text,
+                                                number_look_alikes(fourth[d].text)}) {
+                     if (!is_impossible_density(t) || t.substr(1) != line.text.substr(1)) {
+                       return false;
+                     }
+                   }
+                   return third[d].found && fourth[d].found;
+                 }()) {
+        note_decision("a density every reading leads with a digit none has", line.text,
+                      line.box[0].x, line.box[0].y);
       } else {
         give_up(line, "readings disagree");
         doubted_.back().readings.insert(doubted_.back().readings.end(),
@@ -2510,6 +2591,53 @@ class tesseract_engine final : public ocr_engine {
           ((third[d].found && starts_with_minus(third[d].text)) ||
            (fourth[d].found && starts_with_minus(fourth[d].text)))) {
         notes[disputed[d].line].sign_disputed = true;
+      }
+    }
+    if (eights_read_as_sixes_) recheck_sixes(page, lines, jobs, sixes_read_alike);
+  }
+
+  // On a page whose 8s the page pass reads as 6s (the vote showed it), the whitelisted re-read
+  // may read some so too: "0.641" twice for 0.841 in a small serif face, whose 6 closes its
+  // hook as an 8 its top. The numbers with a 6 that the two read alike are read by the two
+  // further readings as well. Where both read an 8 for a 6 (and all else alike), the 8 stands:
+  // they read the page's true 6s as 6s. Where they read other digits (another of its 8s as a 6
+  // aside), the number is unreadable.
+  void recheck_sixes(const prepared_page& page, std::vector<ocr_line>& lines,
+                     const std::vector<reread_job>& jobs, const std::vector<std::size_t>& which) {
+    if (which.empty()) return;
+    std::vector<reread_job> again;
+    for (std::size_t k : which) again.push_back(jobs[k]);
+    std::vector<reread_result> third(again.size()), grey(again.size());
+    read_strip(page, again, third, 1.5, "strip_sixes.png");
+    read_strip(page, again, grey, 0.75, "strip_sixes_grey.png", false, false);
+    const auto digits_read = [](const reread_result& r) {
+      const std::string text = comma_as_point(number_look_alikes(r.text));
+      return r.found && is_number(text) ? digits_of(text) : std::string();
+    };
+    for (std::size_t d = 0; d < again.size(); ++d) {
+      ocr_line& line = lines[again[d].line];
+      const std::string digits = digits_of(line.text);
+      const std::string a = digits_read(third[d]), b = digits_read(grey[d]);
+      // (A reading that makes another of its 8s a 6, the page's misread, says nothing against
+      // its 6s: "0.662" for "0.682".)
+      const auto alike = [&](const std::string& r) {
+        if (r.size() != digits.size()) return false;
+        for (std::size_t k = 0; k < r.size(); ++k) {
+          if (r[k] != digits[k] && !(digits[k] == '8' && r[k] == '6')) return false;
+        }
+        return true;
+      };
+      if (alike(a) && alike(b)) continue;
+      bool eights = a == b && a.size() == digits.size() && a != digits;
+      for (std::size_t k = 0; eights && k < digits.size(); ++k) {
+        eights = a[k] == digits[k] || (digits[k] == '6' && a[k] == '8');
+      }
+      if (eights) {
+        note_decision("a 6 both further readings read as an 8, the page's 8s read as 6s",
+                      line.text, line.box[0].x, line.box[0].y);
+        line.text = with_glyph_chars(line.text, a);
+      } else {
+        give_up(line, "a 6 on a page whose 8s read as 6s, the further readings other digits");
       }
     }
   }
@@ -3195,8 +3323,13 @@ class tesseract_engine final : public ocr_engine {
       const auto m = text.find('.') == std::string::npos ? std::nullopt : shape.first(text);
       return m ? *m->groups[1] + "/" + *m->groups[2] + "/" + *m->groups[3] : text;
     };
+    // A header date's crop takes in its label's colon, which the readings may read as a mark
+    // before the date (":12/02/2019", the whitelisted ones "-12/02/2019"): none is part of it.
+    auto unmarked = [](std::string_view text) {
+      return text.substr(std::min(text.size(), text.find_first_not_of(":;.,'-")));
+    };
     auto whitelisted = [&](const reread_result& r, bool point = false) {
-      const std::string text(trim(r.text));
+      const std::string text(unmarked(trim(r.text)));
       return r.found ? slashed_zero_part(repair_dates(point ? point_for_slash(text) : text))
                      : std::string();
     };
@@ -3207,8 +3340,9 @@ class tesseract_engine final : public ocr_engine {
       readings[k][0] =
           slashed_zero_part(repair_dates(date_look_alikes(trim(lines[jobs[k].line].text))));
       readings[k][1] = whitelisted(binarised[k]);
-      readings[k][3] =
-          grey[k].found ? slashed_zero_part(date_look_alikes(trim(grey[k].text))) : "";
+      readings[k][3] = grey[k].found ? slashed_zero_part(date_look_alikes(
+                                           std::string(unmarked(trim(grey[k].text)))))
+                                     : "";
     }
     // The votes of the page pass and the readings, by the date they read ("4/08/2017" is
     // "04/08/2017"), most first.

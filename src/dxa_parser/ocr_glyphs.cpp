@@ -2172,6 +2172,26 @@ bool sign_may_hide_in_first_digit(PIX* gray, const ocr_line& line, double left_l
   return run >= std::max(3.0, 0.3 * cut->gh);
 }
 
+bool speck_where_a_minus_sign_would_be(PIX* gray, const ocr_line& line, double left_limit) {
+  const auto m = number_text().first(line.text);
+  if (!m || !m->groups[1].value_or("").empty()) return false;
+  const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!cut) return false;
+  const double gh = cut->gh;
+  const l_int32 first_left = cut->glyphs.front().x;
+  for (const blob& b : cut->blobs) {
+    if (b.x >= first_left) break;
+    // (Two pixels at least: a lone grey pixel is the anti-aliasing of anything.)
+    if (b.right() > first_left || first_left - b.right() > std::max(2.0, 0.5 * gh) ||
+        b.w * b.h < 2 || b.h > std::max(2.0, 0.3 * gh) || b.cy() < cut->glyph_top + 0.25 * gh ||
+        b.cy() > cut->glyph_top + 0.8 * gh) {
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 bool first_glyph_is_capital_l(PIX* gray, const ocr_line& line) {
   const l_int32 width = pixGetWidth(gray), height = pixGetHeight(gray);
   const l_int32 x0 = std::clamp(static_cast<l_int32>(std::floor(line.box[0].x)), 0, width);

@@ -266,6 +266,11 @@ bool first_glyph_is_minus_zero(PIX* gray, const ocr_line& line, double left_limi
 // which). ("61%" for "-6.1%": the minus touching the 6 at 16 px light-on-dark.)
 bool sign_may_hide_in_first_digit(PIX* gray, const ocr_line& line, double left_limit);
 
+// Whether an unsigned number line has a small mark at mid-height just left of its first digit,
+// too short to be read as a dash: a thin minus sign of a faint face shrinks so ("3.3" for
+// -3.3 in a light coloured serif face, the engine reading no sign, or a quote for it).
+bool speck_where_a_minus_sign_would_be(PIX* gray, const ocr_line& line, double left_limit);
+
 // Whether the line's first glyph is shaped as a capital L: a stem at its left edge, a foot
 // along the baseline to its right, nothing at its upper right. Tells "L4" from "14", which
 // Tesseract confuses in serif faces (whose 1 has a foot too, but centred on its stem).

@@ -949,8 +949,9 @@ namespace {
 // `point_lost_too`, of one read "4x" or "-4x" as well: a value of one decimal whose point
 // was lost with its sign merged.
 std::string tenths_after_a_four(const ocr_line& line, bool point_lost_too = false) {
-  static const regex four(R"(^-?4(\.[0-9])$)");
-  static const regex pointless_four(R"(^-?4([0-9])$)");
+  // (The page pass's minus may be any of its dashes, or a tilde: "~4.0".)
+  static const regex four(R"(^[-\x{2010}-\x{2015}\x{2212}~]?4(\.[0-9])$)");
+  static const regex pointless_four(R"(^[-\x{2010}-\x{2015}\x{2212}~]?4([0-9])$)");
   const std::string text(trim(line.text));
   if (const auto m = four.first(text)) return m->groups[1].value_or("");
   const auto m = point_lost_too ? pointless_four.first(text) : std::nullopt;

@@ -247,6 +247,13 @@ std::string repair_table_word(const std::string& text) {
     return m->groups[1].value_or("") + (m->groups[2] ? " Left" : " Diff") +
            m->groups[4].value_or("");
   }
+  // "NeckRight": a hip row's side read glued to its region. The row would stand under a name
+  // of its own, none of the report's.
+  static const regex glued_side(
+      R"(^(Neck|Total|Troch|Inter|Shaft|Ward's|Wards)(Left|Right|Mean|Diff\.?)$)");
+  if (const auto m = glued_side.first(text)) {
+    return m->groups[1].value_or("") + " " + m->groups[2].value_or("");
+  }
   // "Tofal", "Tota1": a hip or forearm row's "Total" with its t read as an f or its l as a 1
   // (with its side after it, or none). Unrepaired, the row goes unread.
   static const regex total(R"(^T[o0][tf]a[lI1|i]((?: (?:Left|Right))?)$)");

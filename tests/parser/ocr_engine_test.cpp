@@ -559,7 +559,20 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // pass and the grey reading, "-1." by both whitelisted ones (none, once). And a sure header
 // date that one re-read reads otherwise, the grey reading ":02-10-2019" with the label's colon
 // (right; the rule for such a date would drop it). And a density "0.654" re-read "0.084", the
-// third reading ".654" (none, once). Each value is right, or none where `must` is false.
+// third reading ".654" (none, once). And a coloured serif T-score "-3.3" whose thin minus is a
+// faint speck, read "3.3" by every reading (3.3, a flipped sign, once). And densities whose 8s
+// the page pass and the whitelisted re-read both read as 6s, "0.641" (0.641, once), beside a
+// true 6 all read alike. And a hip row "NeckRight" (another item, once). And a T-score
+// "-0.2" read "-().2", re-read "0.2" (none, once). And a header's exam date each re-read read
+// with the label's colon before it, "-12/02/2019" (none, once). And a plus sign read as a 4,
+// "4+1.4" by the grey reading (none, once). And a trend change "~4.0%", its minus touching the
+// 4 (none, once). And slashed 0s leading densities read as 8s by two readings, 6s by two
+// (none, once). And scores whose point the page pass and the grey reading read as a 0 ("004",
+// "\u201CO04"; "001", "O01"), both whitelisted readings "0.4" (none, once each). And a T-score
+// "-0.7" read "0.7", re-read "-0.7" twice, the third reading "-" (none, once). And a Z-score
+// "-1.1" read "-11", re-read "-1", "-" and "-1l" (none, once). And a density "0.682" the grey
+// reading read "0.662" on a page whose 8s read as 6s (right; the first check of such 6s lost
+// it). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -926,6 +939,28 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_date_page_pass_and_grey_against_one_no_serif_pair", "GLOBAL", "ScanDate",
        "2021-06-04", true},
       {"range_label_one_read_twice_its_four_as_an_a", "L1-L4", "BMD", 0.735, true},
+      {"score_minus_a_faint_speck_in_a_coloured_serif_face", "L1-L4", "T-Score", -3.3, false},
+      {"densities_eights_read_as_sixes_by_two_readings", "L1-L4", "BMD", 0.841, true},
+      {"densities_eights_read_as_sixes_by_two_readings", "Neck", "BMD", 0.646, true},
+      {"hip_side_read_glued_to_its_region", "Neck Right", "BMD", 0.71, true},
+      {"score_zero_read_as_brackets_by_the_page_pass_alone", "L1-L4", "T-Score", -0.2, true},
+      {"header_date_reread_with_its_labels_colon_as_a_mark", "Neck", "ScanDate", "2019-12-02",
+       true},
+      {"score_plus_sign_read_as_a_four_and_a_plus_by_the_grey_reading", "Total", "T-Score", 1.4,
+       true},
+      {"trend_change_tilde_minus_touching_a_four", "GLOBAL", "RegionChanges",
+       {{"trend: total", -4.0}}, true},
+      {"densities_slashed_zeros_read_as_eights_and_sixes", "Neck", "BMD", 0.66, true},
+      {"score_point_read_as_a_zero_its_minus_a_quote_to_the_grey_reading", "Neck Right",
+       "Z-Score", -0.4, true},
+      {"score_point_read_as_a_zero_by_the_page_pass_and_the_grey_reading", "L1-L4", "Z-Score",
+       0.1, true},
+      {"score_minus_lost_by_the_page_pass_the_third_reading_a_part", "L1-L4", "T-Score", -0.7,
+       true},
+      {"score_ones_a_whitelisted_reading_keeping_the_sign_alone", "Neck Left", "Z-Score", -1.1,
+       true},
+      {"density_six_beside_eights_read_as_sixes_the_grey_reading_too", "Neck", "BMD", 0.682,
+       true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

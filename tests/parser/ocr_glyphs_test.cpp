@@ -857,5 +857,32 @@ TEST(ocr_glyphs, a_flat_stroke_merged_into_the_left_of_a_digit_is_a_sign_in_doub
   }
 }
 
+// Digits 10 high from y 10: a mark at mid-height just left of the first is a minus sign's
+// trace; a point on the baseline, a lone grey pixel or one far off is not.
+TEST(ocr_glyphs, a_speck_at_mid_height_before_the_digits_is_a_minus_signs_trace) {
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    std::string text;
+    bool trace;
+  };
+  const auto digits = join({digit_ring(30), digit_ring(37)});
+  const std::vector<case_t> cases = {
+      {"a 2 x 2 speck at mid-height", join({{{27, 14, 2, 2}}, digits}), "11", true},
+      {"a faint one", join({{{27, 14, 2, 2, 200}}, digits}), "11", true},
+      {"the sign already read", join({{{27, 14, 2, 2}}, digits}), "-11", false},
+      {"no mark", digits, "11", false},
+      {"one pixel", join({{{28, 14, 1, 1}}, digits}), "11", false},
+      {"a point on the baseline", join({{{27, 18, 2, 2}}, digits}), "11", false},
+      {"a mark far left of the digits", join({{{22, 14, 2, 2}}, digits}), "11", false},
+      {"a mark too tall for a dash", join({{{27, 12, 2, 6}}, digits}), "11", false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(speck_where_a_minus_sign_would_be(pix.get(), line(c.text, 29, 41), 0), c.trace)
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace dxa

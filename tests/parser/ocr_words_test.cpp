@@ -146,6 +146,11 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Neck Ditt.", "Neck Diff."},
       {"Neck Left", "Neck Left"},
       {"Total Diff.", "Total Diff."},
+      // a hip row's side glued to its region
+      {"NeckRight", "Neck Right"},
+      {"TotalLeft", "Total Left"},
+      {"NeckDiff.", "Neck Diff."},
+      {"NeckRighter", "NeckRighter"},
       {" Young-AdultT-Score", " Young-Adult T-Score"},
       {"Age-MatchedZ-Seore", "Age-Matched Z-Score"},
       // its hyphen read as a letter, inside its heading (alone, "TEScore" may be any word)
