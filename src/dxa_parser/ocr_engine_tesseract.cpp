@@ -3512,11 +3512,9 @@ class tesseract_engine final : public ocr_engine {
         const auto another = std::find_if(votes.begin(), votes.end(), [&](const auto& v) {
           return v.first != page_date && digits_read(v.first) == digits_of(readings[k][0]).size();
         });
-        // (The grey reading backs it with a mark before it too, the label's colon: ":02-10-2019".)
-        const std::string grey = readings[k][3];
-        const bool grey_backs =
-            date_key(grey.substr(std::min(grey.size(), grey.find_first_not_of(":;.,'-")))) ==
-            page_date;
+        // (The grey reading backs it, read with the label's colon too: ":02-10-2019". Its marks
+        // before the date were dropped where it was read.)
+        const bool grey_backs = date_key(readings[k][3]) == page_date;
         if (!as_one && another != votes.end() && votes_for(page_date) == 1 && !grey_backs) {
           note_decision("a header's date a re-read reads as another", line.text,
                         line.box[0].x, line.box[0].y);

@@ -939,7 +939,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_date_page_pass_and_grey_against_one_no_serif_pair", "GLOBAL", "ScanDate",
        "2021-06-04", true},
       {"range_label_one_read_twice_its_four_as_an_a", "L1-L4", "BMD", 0.735, true},
-      {"score_minus_a_faint_speck_in_a_coloured_serif_face", "L1-L4", "T-Score", -3.3, false},
+      {"score_minus_shrunk_to_a_dot_in_red_digits", "L1-L4", "T-Score", -3.3, false},
       {"densities_eights_read_as_sixes_by_two_readings", "L1-L4", "BMD", 0.841, true},
       {"densities_eights_read_as_sixes_by_two_readings", "Neck", "BMD", 0.646, true},
       {"hip_side_read_glued_to_its_region", "Neck Right", "BMD", 0.71, true},
