@@ -55,17 +55,37 @@ bool looks_numeric(const std::string& text) {
   return text.size() <= 12 && pattern.search(text);
 }
 
-// A one-decimal number both whitelisted readings read alike ("0.4"), where the page pass and
-// the grey reading each read its point as a 0 ("004", "\u201CO04"): a light serif point joined
-// to the 0 before it by the whole model. Empty where the readings are not so.
+// An unsigned percentage of one decimal ("26.6%"), as fracture risks and trend changes show.
+const dxa::regex& one_decimal_percent() {
+  static const dxa::regex pattern(R"(^[0-9]+\.[0-9]%$)");
+  return pattern;
+}
+
+// An unsigned number of two decimals, with a percent sign or none ("26.05%").
+const dxa::regex& two_decimals() {
+  static const dxa::regex pattern(R"(^[0-9]+\.[0-9]{2}%?$)");
+  return pattern;
+}
+
+// A one-decimal number both whitelisted readings read alike ("0.4"), or one of them with its
+// point lost ("04"), where the page pass and the grey reading each read its point as a 0
+// ("004", "\u201CO04"): a light serif point joined to the 0 before it by the whole model. Empty
+// where the readings are not so.
 std::string point_read_as_a_zero(const std::string& page, const std::string& second,
                                  const std::string& third, const std::string& grey) {
   static const dxa::regex tenths(R"(^-?([0-9])\.([0-9])$)");
-  const auto m = second == third ? tenths.first(second) : std::nullopt;
+  // (One whitelisted reading may have lost the point the other shows: "04" and "0.4".)
+  const auto pointless = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), '.'), t.end());
+    return t;
+  };
+  const std::string& pointed = second == third || second == pointless(third) ? third : second;
+  if (second != third && third != pointless(second) && second != pointless(third)) return "";
+  const auto m = tenths.first(pointed);
   if (!m || page.find('.') != std::string::npos) return "";
   const std::string with_zero = *m->groups[1] + "0" + *m->groups[2];
   return digits_of(page) == with_zero && digits_of(number_look_alikes(grey)) == with_zero
-             ? second
+             ? pointed
              : "";
 }
 
@@ -2339,11 +2359,16 @@ class tesseract_engine final : public ocr_engine {
         return !digits.empty() && digits.size() <= most &&
                digits.find_first_not_of('1') == std::string::npos;
       };
-      // (The grey reading's 1s are any of its look-alikes, an "i" too.)
+      // (The grey reading's 1s are any of its look-alikes, an "i" too; a bracket after the
+      // point it shows, "-1.)".)
       const auto grey_ones = [](const std::string& text) {
         static const dxa::regex ones(R"(^[-\x{2013}\x{2014}\x{2212}~]?([1lIi|]{1,3})$)");
+        static const dxa::regex pointed(
+            R"(^[-\x{2013}\x{2014}\x{2212}~]?([1lIi|]{1,2}\.[1lIi|\])]{1,2})$)");
         const auto m = ones.first(text);
-        return m ? m->groups[1].value_or("").size() : std::size_t{0};
+        const auto p = m ? std::nullopt : pointed.first(text);
+        return m ? m->groups[1].value_or("").size()
+                 : p ? p->groups[1].value_or("").size() - 1 : std::size_t{0};
       };
       // (So where the page pass read the 1s as digits, its point lost, and the grey reading
       // read them as letters: "-11" beside "-ll" for -1.1.)
@@ -2453,6 +2478,16 @@ class tesseract_engine final : public ocr_engine {
                   (percent_as_digit(line.text, second.text) &&
                    percent_as_digit(line.text, third[d].text) && fourth[d].found &&
                    fourth[d].text == line.text) ||
+                  // (Or the re-read read two decimals, "26.05%" or "29.05%" for "26.6%" and
+                  // "29.6%", which no such percentage has, and the third reading two too or a
+                  // part of the text, ".6%": on the tuning screens, 32 such splits, each the
+                  // page pass's.)
+                  (fourth[d].found && fourth[d].text == line.text &&
+                   one_decimal_percent().search(line.text) &&
+                   two_decimals().search(second.text) && third[d].found &&
+                   (two_decimals().search(third[d].text) ||
+                    (!third[d].text.empty() &&
+                     line.text.find(third[d].text) != std::string::npos))) ||
                   // (The page pass and the re-read read it alike, sign and all; the re-read
                   // was unsure, and one more reading agrees, none reading another number.)
                   (second.text == line.text && agreeing(line.text) >= 1 &&
@@ -2558,13 +2593,25 @@ class tesseract_engine final : public ocr_engine {
                       line.box[0].x, line.box[0].y);
         line.text = whole;
         notes[disputed[d].line].confirmed = true;
+      } else if (const std::string ones =
+                     options_.check_glyphs && third[d].found && fourth[d].found &&
+                             second.text == third[d].text &&
+                             after_a_fracture(lines, disputed[d].line)
+                         ? risk_ones_touching(page.native.get(), line, second.text,
+                                              fourth[d].text)
+                         : std::string();
+                 !ones.empty()) {
+        note_decision("a risk's 1s touching, two readings and the stems agreeing", line.text,
+                      line.box[0].x, line.box[0].y);
+        take(second, line);
+        notes[disputed[d].line].confirmed = true;
       } else if (const std::string pointed = point_read_as_a_zero(
                      line.text, second.text, third[d].found ? third[d].text : "",
                      fourth[d].found ? fourth[d].text : "");
                  !pointed.empty()) {
         note_decision("a point the page pass and the grey reading read as a 0", line.text,
                       line.box[0].x, line.box[0].y);
-        take(second, line);
+        take(pointed == second.text ? second : third[d], line);
         notes[disputed[d].line].confirmed = true;
       } else if ([&] {
                    // Every reading a density led by a digit none has, the rest alike ("8.660",
@@ -3833,6 +3880,22 @@ class tesseract_engine final : public ocr_engine {
     return std::any_of(parted_cells_.begin(), parted_cells_.end(), [&](const auto& box) {
       return box[0].x <= cx && cx <= box[2].x && box[0].y <= cy && cy <= box[2].y;
     });
+  }
+
+  // A risk's two serif 1s touching at their feet, which the whole model reads as one ("1.5%"
+  // by the page pass and the grey reading; "14%", the point inside that glyph), the
+  // whitelisted readings (both `whitelisted`) as two ("11.5%"): theirs where the ink shows the
+  // first glyph as two 1s' stems and nothing else, the second 1's flag touching the first;
+  // else empty.
+  static std::string risk_ones_touching(PIX* gray, const ocr_line& line,
+                                        const std::string& whitelisted, const std::string& grey) {
+    if (!whitelisted.starts_with("11") || grey != line.text ||
+        digits_of(whitelisted.substr(1)) != digits_of(line.text)) {
+      return "";
+    }
+    ocr_line as_one = line;
+    as_one.text = whitelisted.substr(1);
+    return ones_read_by_their_stems(gray, as_one, true) == whitelisted ? whitelisted : "";
   }
 
   static void take(const reread_result& r, ocr_line& line) {

@@ -1146,10 +1146,10 @@ std::vector<std::vector<std::size_t>> lines_alike_in_ink(PIX* gray,
 }
 
 namespace {
-std::size_t stems_of_ones(const blob& g, const number_ink& ink);
+std::size_t stems_of_ones(const blob& g, const number_ink& ink, bool flags_may_bridge = false);
 }  // namespace
 
-std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
+std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line, bool flags_may_bridge) {
   const auto number = digits_of_number(line.text);
   if (!number || line.text.find('.') == std::string::npos) return "";
   const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
@@ -1183,7 +1183,8 @@ std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line) {
       text += c;
       continue;
     }
-    const std::size_t ones = c == '1' ? stems_of_ones(digits.glyphs[k], digits) : 0;
+    const std::size_t ones =
+        c == '1' ? stems_of_ones(digits.glyphs[k], digits, flags_may_bridge) : 0;
     if (with_percent && c == '1' && ones == 0) return "";
     more = more || ones >= 2;
     text += ones >= 2 ? std::string(ones, '1') : std::string(1, c);
@@ -1542,7 +1543,7 @@ namespace {
 
 // How many 1s a glyph of a number's ink is, when it is nothing else: thin upright stems as
 // tall as the digits, nothing else in the middle third of their height; 0 when it is more.
-std::size_t stems_of_ones(const blob& g, const number_ink& ink) {
+std::size_t stems_of_ones(const blob& g, const number_ink& ink, bool flags_may_bridge) {
   const double gh = ink.gh;
   const l_int32 band_top = ink.glyph_top + static_cast<l_int32>(std::ceil(0.3 * gh));
   const l_int32 band_bottom = ink.glyph_top + static_cast<l_int32>(std::floor(0.7 * gh));
@@ -1565,8 +1566,8 @@ std::size_t stems_of_ones(const blob& g, const number_ink& ink) {
     if (last - first + 1 > widest_stem) return 0;
   }
   // Two stems bridged above the band are a 0's sides, not two 1s (a 1's flag reaches only
-  // part way to the stem before it).
-  for (std::size_t k = 1; k < stems.size(); ++k) {
+  // part way to the stem before it; at a small size its grey edge may touch that stem's).
+  for (std::size_t k = 1; k < stems.size() && !flags_may_bridge; ++k) {
     bool gap = false;
     for (l_int32 c = stems[k - 1].second + 1; c < stems[k].first && !gap; ++c) {
       bool inked = false;

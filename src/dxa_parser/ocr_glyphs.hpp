@@ -183,7 +183,10 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line);
 // at their feet. Empty where no glyph is, or where the glyphs are not one to each character
 // (but for a risk's last digit one glyph with its percent sign, wider than tall, every 1 before
 // it showing its stem: "1.5%" for 11.5 %, its "11." one glyph and its "5%" another).
-std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line);
+// `flags_may_bridge`: two stems may be bridged above their middle (a 1's flag touching the
+// stem before it), which alone would make a 0 of them; only where readings name the 1s.
+std::string ones_read_by_their_stems(PIX* gray, const ocr_line& line,
+                                     bool flags_may_bridge = false);
 
 // Whether a glyph read as a 1 drifts left from its middle toward its foot, as no 1's stem
 // does: a narrow face's 2 (or a 7), its diagonal as steep as a stem at a small size ("-1.7"

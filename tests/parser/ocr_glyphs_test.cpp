@@ -580,26 +580,38 @@ TEST(ocr_glyphs, a_risks_ones_read_as_one_are_read_from_their_stems) {
     for (int y = 10; y < 20; ++y) p.push_back({x + 8 - (y - 10) * 8 / 9, y, 1, 1});
     return p;
   };
+  // The second 1's flag run left into the first's stem: bridged above the middle, as a 0's
+  // sides are.
+  const rect flag_touching{32, 10, 2, 1};
   struct case_t {
     const char* what;
     std::vector<rect> ink;
     const char* text;
+    bool flags_may_bridge;
     const char* read;
   };
   const std::vector<case_t> cases = {
       {"1s one glyph, the point apart", join({one(29), one(34), {{40, 18, 2, 2}}, three(43),
                                                percent(49)}),
-       "1.3%", "11.3%"},
+       "1.3%", false, "11.3%"},
       {"1s and point one glyph, the 5 one with the percent sign",
        join({one(29), one(34), {{39, 18, 2, 2}}, five(42), {{46, 19, 1, 1}}, percent(47)}),
-       "1.5%", "11.5%"},
+       "1.5%", false, "11.5%"},
       {"read whole, its 1s one glyph and the percent sign apart",
-       join({one(29), one(34), {{40, 18, 2, 2}}, five(43), percent(49)}), "11.5%", ""},
-      {"one 1", join({one(29), {{34, 18, 2, 2}}, five(37), percent(43)}), "1.5%", ""},
+       join({one(29), one(34), {{40, 18, 2, 2}}, five(43), percent(49)}), "11.5%", false, ""},
+      {"one 1", join({one(29), {{34, 18, 2, 2}}, five(37), percent(43)}), "1.5%", false, ""},
+      {"a flag touching the stem before it, bridging them",
+       join({one(29), one(34), {flag_touching}, {{40, 18, 2, 2}}, three(43), percent(49)}),
+       "1.3%", false, ""},
+      {"a flag touching the stem before it, the readings naming the 1s",
+       join({one(29), one(34), {flag_touching}, {{40, 18, 2, 2}}, three(43), percent(49)}),
+       "1.3%", true, "11.3%"},
   };
   for (const auto& c : cases) {
     pix_ptr pix = cell(c.ink);
-    EXPECT_EQ(ones_read_by_their_stems(pix.get(), line(c.text, 28, 59)), c.read) << c.what;
+    EXPECT_EQ(ones_read_by_their_stems(pix.get(), line(c.text, 28, 59), c.flags_may_bridge),
+              c.read)
+        << c.what;
   }
 }
 
