@@ -3883,13 +3883,13 @@ class tesseract_engine final : public ocr_engine {
   }
 
   // A risk's two serif 1s touching at their feet, which the whole model reads as one ("1.5%"
-  // by the page pass and the grey reading; "14%", the point inside that glyph), the
-  // whitelisted readings (both `whitelisted`) as two ("11.5%"): theirs where the ink shows the
-  // first glyph as two 1s' stems and nothing else, the second 1's flag touching the first;
-  // else empty.
+  // by the page pass and the grey reading, or either without the point: "14%", the point
+  // inside that glyph), the whitelisted readings (both `whitelisted`) as two ("11.5%"):
+  // theirs where the ink shows the first glyph as two 1s' stems and nothing else, the second
+  // 1's flag touching the first; else empty.
   static std::string risk_ones_touching(PIX* gray, const ocr_line& line,
                                         const std::string& whitelisted, const std::string& grey) {
-    if (!whitelisted.starts_with("11") || grey != line.text ||
+    if (!whitelisted.starts_with("11") || digits_of(grey) != digits_of(line.text) ||
         digits_of(whitelisted.substr(1)) != digits_of(line.text)) {
       return "";
     }

@@ -959,6 +959,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        true},
       {"risk_two_serif_ones_touching_read_as_one_by_the_whole_model", "Neck", "FRAXScore", 11.5,
        true},
+      {"risk_touching_serif_ones_the_grey_reading_losing_the_point", "Neck", "FRAXScore", 11.8,
+       true},
       {"score_ones_a_point_read_twice_a_bracket_for_the_last_one", "Neck", "T-Score", -1.1,
        true},
       {"risk_re_read_with_two_decimals_the_third_reading_a_part", "GLOBAL", "FRAXScore", 29.6,
