@@ -2480,8 +2480,8 @@ class tesseract_engine final : public ocr_engine {
                    fourth[d].text == line.text) ||
                   // (Or the re-read read two decimals, "26.05%" or "29.05%" for "26.6%" and
                   // "29.6%", which no such percentage has, and the third reading two too or a
-                  // part of the text, ".6%": on the tuning screens, 32 such splits, each the
-                  // page pass's.)
+                  // part of the text, ".6%": on the screens measured before, 32 such splits,
+                  // each the page pass's.)
                   (fourth[d].found && fourth[d].text == line.text &&
                    one_decimal_percent().search(line.text) &&
                    two_decimals().search(second.text) && third[d].found &&
