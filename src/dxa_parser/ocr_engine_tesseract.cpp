@@ -863,14 +863,16 @@ class tesseract_engine final : public ocr_engine {
     // A range whose first vertebra is a 1 read as a letter ("LL-L4": a serif 1's flag and
     // foot) is one from L1, where its column holds another lumbar label: no other vertebra's
     // digit looks like a letter. (Two such rows one below the other, "LL-L3" above "LL-L4",
-    // left each other no neighbour to tell them by, and the spine row was lost.)
-    static const dxa::regex one_as_letter(R"(^L[lLIi|\]!]-L([2-5])$)");
+    // left each other no neighbour to tell them by, and the spine row was lost. Its end's 4
+    // may read as an A too, as a lone label's does: "LL-LA".)
+    static const dxa::regex one_as_letter(R"(^L[lLIi|\]!]-L([2-5A])$)");
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const auto m = one_as_letter.first(std::string(trim(lines[i].text)));
       if (!m || !among_lumbar_labels(lines, i)) continue;
       note_decision("a lumbar range from L1, its 1 read as a letter", lines[i].text,
                     lines[i].box[0].x, lines[i].box[0].y);
-      lines[i].text = "L1-L" + m->groups[1].value_or("");
+      const std::string end = m->groups[1].value_or("");
+      lines[i].text = "L1-L" + (end == "A" ? std::string("4") : end);
       lines[i].confidence = std::max(lines[i].confidence, 0.1);
     }
     // A lumbar range read as no label at all, between two ranges of the table's order.
@@ -1037,6 +1039,9 @@ class tesseract_engine final : public ocr_engine {
       if (is_stray_percent(lines, i)) give_up(lines[i], "a percentage among plain numbers");
       if (sign_against_its_percentage(lines, i)) {
         give_up(lines[i], "a score's sign against its row's percentage");
+      }
+      if (score_against_the_spines_percentages(lines, i)) {
+        give_up(lines[i], "a score against its row's percentage, as the spine's rows scale it");
       }
       if (const std::string pointed = change_with_its_point(lines, i); !pointed.empty()) {
         note_decision("a change's point lost, put back where its value is read",
@@ -2522,11 +2527,12 @@ class tesseract_engine final : public ocr_engine {
                  number_look_alikes(fourth[d].text) == second.text &&
                  digits_of(line.text) == digits_of(second.text) && is_number(line.text) &&
                  !(starts_with_minus(line.text) && !starts_with_minus(second.text)) &&
-                 third[d].text.size() < second.text.size() &&
-                 second.text.starts_with(third[d].text) && !third[d].text.empty()) {
+                 ((third[d].text.size() < second.text.size() &&
+                   second.text.starts_with(third[d].text) && !third[d].text.empty()) ||
+                  drops_zero(second.text, third[d].text))) {
         // The re-read and the grey reading read it alike, sign and all ("-0.7"), the page pass
-        // its digits ("0.7", its thin minus lost) and the third reading a part of it ("-0"):
-        // no reading reads another digit.
+        // its digits ("0.7", its thin minus lost) and the third reading a part of it ("-0")
+        // or it with its leading 0 dropped ("-.7"): no reading reads another digit.
         note_decision("the re-read and the grey reading alike, the others a part of it",
                       line.text, line.box[0].x, line.box[0].y);
         take(second, line);
@@ -2889,7 +2895,28 @@ class tesseract_engine final : public ocr_engine {
   // Every reading of a number may share one mistake (a dotted 0 read as an 8 by all of them).
   // Each digit of a number cell whose value is used is measured against the page's own
   // glyphs; one that clearly shows another digit leaves the cell unreadable.
+  // A plus-signed number is measured by its digits alone, its sign's ink out of its box (the
+  // checks know no plus: a serif 3 read as a 5 in "+0.3" stood, once), and given its sign
+  // back after.
   void check_digits_against_page(PIX* gray, std::vector<ocr_line>& lines) {
+    std::vector<std::optional<ocr_line>> plus_signed(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (auto bare = digits_after_a_plus(gray, lines[i])) {
+        plus_signed[i] = lines[i];
+        lines[i] = std::move(*bare);
+      }
+    }
+    check_unsigned_digits_against_page(gray, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!plus_signed[i]) continue;
+      const ocr_line checked = lines[i];
+      lines[i] = *plus_signed[i];
+      lines[i].text = checked.text == unreadable_text ? checked.text : "+" + checked.text;
+      lines[i].confidence = std::max(lines[i].confidence, checked.confidence);
+    }
+  }
+
+  void check_unsigned_digits_against_page(PIX* gray, std::vector<ocr_line>& lines) {
     std::vector<std::size_t> numbers;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (is_number(lines[i].text) && !in_unused_column(lines, i)) numbers.push_back(i);

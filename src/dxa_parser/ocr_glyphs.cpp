@@ -819,6 +819,10 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
   return out;
 }
 
+namespace {
+bool shows_a_fives_stem(const blob& g);
+}  // namespace
+
 std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t source,
                                        const std::vector<glyph_mask>& page_glyphs,
                                        bool column_cell) {
@@ -872,6 +876,10 @@ std::string date_digits_by_page_glyphs(PIX* gray, const ocr_line& line, std::siz
         like.best[d] >= like.best[o] + margin) {
       return shown;
     }
+    // (A 5 that shows its stem, which no 3 has, is not in doubt for being like the page's 3s
+    // alone: "05/03/2026" in a large serif face whose only other 5s are a chart's ticks, its
+    // whole column once left unreadable.)
+    if (own == '5' && shown == '3' && shows_a_fives_stem(g)) return own;
     // Like none of the page's glyphs of its own digit at its size, and like the other's in a
     // line: in doubt ("2025" for 2023 in a small sans face, its 3 like the page's one 3).
     if (like.best[d] < 1 && like.best[d] > close_glyph && like.nearest() == o &&
@@ -1312,6 +1320,28 @@ bool glyph_widths_hold_more_digits(PIX* gray, const ocr_line& line) {
   return slots > number->digits;
 }
 
+std::optional<ocr_line> digits_after_a_plus(PIX* gray, const ocr_line& line) {
+  const std::string text(trim(line.text));
+  if (text.size() < 2 || text[0] != '+' || std::isdigit(static_cast<unsigned char>(text[1])) == 0) {
+    return std::nullopt;
+  }
+  const std::string rest = text.substr(1);
+  const std::string chars = glyph_chars_of(rest);
+  if (chars.empty()) return std::nullopt;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink) return std::nullopt;
+  // The sign is the leftmost ink: every glyph right of it is one of the digits'.
+  const auto sign = std::min_element(ink->blobs.begin(), ink->blobs.end(),
+                                     [](const blob& a, const blob& b) { return a.x < b.x; });
+  const auto digits = std::count_if(ink->glyphs.begin(), ink->glyphs.end(),
+                                    [&](const blob& g) { return g.x >= sign->right(); });
+  if (static_cast<std::size_t>(digits) != chars.size()) return std::nullopt;
+  ocr_line bare = line;
+  bare.text = rest;
+  bare.box[0].x = bare.box[3].x = static_cast<double>(ink->x0 + sign->right());
+  return bare;
+}
+
 bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line) {
   const auto number = digits_of_number(line.text);
   if (!number) return false;
@@ -1325,11 +1355,15 @@ bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line) {
   l_int32 height = 0;
   for (std::size_t k = 0; k < glyphs; ++k) height = std::max(height, ink->glyphs[k].h);
   // Each glyph narrow enough to be one digit alone: digits that touch make a wider blob, and
-  // a digit touching the percent sign a wider sign.
+  // a digit touching the percent sign a wider sign (in a narrow face no wider than the
+  // height, but then more than twice its digits' width: "7%" of "15.7%" 14 pixels wide, the
+  // page's "%" 9 and its digits 5).
+  l_int32 widest = 0;
   for (std::size_t k = 0; k < glyphs; ++k) {
     if (ink->glyphs[k].w >= 0.8 * height) return false;
+    widest = std::max(widest, ink->glyphs[k].w);
   }
-  if (percent && ink->glyphs.back().w > 1.3 * height) return false;
+  if (percent && ink->glyphs.back().w > std::min(1.3 * height, 2.2 * widest)) return false;
   // Every other mark a point or a sign (or the percent sign's rings, right of the digits):
   // part of a digit fainter than the rest is no proof of a digit made up.
   const l_int32 digits_right = ink->glyphs[glyphs - 1].right();

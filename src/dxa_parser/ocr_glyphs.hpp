@@ -122,9 +122,10 @@ std::string digits_by_glyph_labels(PIX* gray, const ocr_line& line, std::size_t 
 // small sizes ("/2" one blob); those that stand alone, a digit of its own digit's size or a
 // slash, are matched from either end. A 3, 5 or 9 like none of the page's glyphs of its digit
 // at its size (none within 0.2) and nearest the other's, within 0.2 in a line, is '?': in
-// doubt. 6 and 8 are partners too (light on dark). In a whole date, a digit whose shape the
-// engine names as its partner too, elsewhere on the page (the misread vouching for itself),
-// where the page shows each of the two as another shape of its own, is '?' as well.
+// doubt (not a 5 that shows a 5's stem, for its likeness to a 3). 6 and 8 are partners too
+// (light on dark). In a whole date, a digit whose shape the engine names as its partner too,
+// elsewhere on the page (the misread vouching for itself), where the page shows each of the
+// two as another shape of its own, is '?' as well.
 // Empty when the line is no date or its ink has more glyphs than the text. A `column_cell`'s
 // 3, 5 or 9 far from all of the page's glyphs of its digit (0.4 or more) and nearer the
 // other's by 0.15 is in doubt too, however far from those: its column's other dates vouch for
@@ -202,6 +203,12 @@ bool date_glyphs_touch(PIX* gray, const ocr_line& line);
 // the text's digits. A reading may make a digit of a percent sign's ring ("-1.35%" for
 // -1.3 %); the value is then not the text's.
 bool ink_shows_fewer_digits(PIX* gray, const ocr_line& line);
+
+// A plus-signed number ("+0.3") as its digits alone: the text without the sign, the box
+// starting right of the sign's ink. The glyph checks read numbers with a minus sign or none;
+// a plus sign's ink would count as a glyph. None where the ink right of the sign is not as
+// many glyphs as the digits (a sign merged into the first digit, "+4).8").
+std::optional<ocr_line> digits_after_a_plus(PIX* gray, const ocr_line& line);
 
 // The lines among `numbers` (number lines) with a glyph read as a 5 that lacks a 5's stem
 // (ink at the left, in every row from below its top bar to near its middle) and is clearly

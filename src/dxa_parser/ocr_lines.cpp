@@ -945,6 +945,117 @@ bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t
 
 namespace {
 
+// The text of the leftmost line in cell `i`'s row, left of it: the row's label.
+std::string row_label_of(const std::vector<ocr_line>& lines, std::size_t i) {
+  const ocr_line& c = lines[i];
+  const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
+  const ocr_line* label = nullptr;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
+    if (k == i || overlap < 0.5 * h || n.box[2].x > c.box[0].x) continue;
+    if (!label || n.box[0].x < label->box[0].x) label = &n;
+  }
+  return label ? std::string(trim(label->text)) : std::string();
+}
+
+// Score cell `i` of one decimal as its row's percentage of the reference mean scales it: the
+// score over the share's distance from 100 % (the reference's mean over its SD, some 8-10 for
+// every vertebra); none where the share lies within 8 % of the mean, which tells too little.
+std::optional<double> score_per_share(const std::vector<ocr_line>& lines, std::size_t i) {
+  const std::string text(trim(lines[i].text));
+  bool percent = false;
+  if (number_decimals(text, &percent) != 1 || percent) return std::nullopt;
+  const std::optional<double> share = share_beside_score(lines, i);
+  if (!share || std::abs(*share - 100) < 8) return std::nullopt;
+  const double scale = std::strtod(text.c_str(), nullptr) / (*share / 100 - 1);
+  return scale > 0 ? std::optional<double>(scale) : std::nullopt;
+}
+
+// The density of cell `i`'s row, left of it (the one number of three decimals there that a
+// density can be); none where it is unread.
+std::optional<double> row_density_of(const std::vector<ocr_line>& lines, std::size_t i) {
+  const ocr_line& c = lines[i];
+  const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
+  std::optional<double> density;
+  double nearest = 0;
+  bool percent = false;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ocr_line& n = lines[k];
+    const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
+    const std::string text(trim(n.text));
+    if (k == i || overlap < 0.5 * h || n.box[2].x > c.box[0].x ||
+        number_decimals(text, &percent) != 3 || percent) {
+      continue;
+    }
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (value < 0.2 || value > 2.0 || (density && c.box[0].x - n.box[2].x >= nearest)) continue;
+    density = value;
+    nearest = c.box[0].x - n.box[2].x;
+  }
+  return density;
+}
+
+}  // namespace
+
+bool score_against_the_spines_percentages(const std::vector<ocr_line>& lines, std::size_t i) {
+  static const regex lumbar(R"(^L[1-5](?:-L[1-5])?$)");
+  const std::optional<double> scale = score_per_share(lines, i);
+  if (!scale) return false;
+  const std::string label = row_label_of(lines, i);
+  if (!lumbar.search(label) && label != "Total") return false;
+  const std::vector<const ocr_line*> header = header_of_column(lines, i);
+  if (header.empty()) return false;
+  const ocr_line& c = lines[i];
+  const double cx = (c.box[0].x + c.box[2].x) / 2, w = c.box[2].x - c.box[0].x;
+  // The scales of the vertebrae's rows under the same header (a hip's rows differ by site),
+  // and the reference means their densities and shares give.
+  std::vector<double> others, means;
+  for (std::size_t j = 0; j < lines.size(); ++j) {
+    const ocr_line& n = lines[j];
+    if (j == i || std::abs((n.box[0].x + n.box[2].x) / 2 - cx) > std::max(w, 1.0)) continue;
+    const std::optional<double> other = score_per_share(lines, j);
+    if (!other || !lumbar.search(row_label_of(lines, j))) continue;
+    const std::vector<const ocr_line*> its = header_of_column(lines, j);
+    if (its.empty() || its.front() != header.front()) continue;
+    others.push_back(*other);
+    const std::optional<double> share = share_beside_score(lines, j);
+    if (const std::optional<double> density = row_density_of(lines, j); density && share) {
+      means.push_back(*density * 100 / *share);
+    }
+  }
+  if (others.size() < 3) return false;
+  std::nth_element(others.begin(), others.begin() + others.size() / 2, others.end());
+  const double median = others[others.size() / 2];
+  // (Three of them must agree: a misread percentage, "69" for 89, makes its row's scale
+  // another, and two such among four once made the scale the total's was measured by.)
+  // And the scale must be one a reference has: its SD some 7-17 % of its mean. (A page whose
+  // 8s read as 6s had its age-matched shares "64" and "69" for 84 and 89 alike, a scale of
+  // 3.5 that made a right total's Z-score unreadable.)
+  if (median < 6 || median > 14 || std::count_if(others.begin(), others.end(), [&](double o) {
+                                        return o >= 0.85 * median && o <= 1.18 * median;
+                                      }) < 3) {
+    return false;
+  }
+  const double score = std::strtod(std::string(trim(c.text)).c_str(), nullptr);
+  const double expected = score / *scale * median;
+  if ((*scale >= 0.8 * median && *scale <= 1.25 * median) || std::abs(score - expected) < 0.3) {
+    return false;
+  }
+  // The vertebrae's reference means are alike too: a row whose density and share give
+  // another has its share misread ("61" for 81), not its score.
+  const std::optional<double> density = row_density_of(lines, i);
+  const std::optional<double> share = share_beside_score(lines, i);
+  if (density && share && means.size() >= 3) {
+    std::nth_element(means.begin(), means.begin() + means.size() / 2, means.end());
+    const double mean = means[means.size() / 2], own = *density * 100 / *share;
+    if (own < 0.88 * mean || own > 1.12 * mean) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The tenths of a cell read "4.x" or "-4.x" (".x"); empty for any other text. With
 // `point_lost_too`, of one read "4x" or "-4x" as well: a value of one decimal whose point
 // was lost with its sign merged.
@@ -973,7 +1084,8 @@ std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std
     const std::optional<double> share = share_beside_score(lines, i);
     return share && *share >= 93 && *share < 100 ? "-0" + tenths : "";
   }
-  const std::string tenths = tenths_after_a_four(lines[i]);
+  // (Its point may be lost too, "41" for a coloured serif -4.1: a score has one decimal.)
+  const std::string tenths = tenths_after_a_four(lines[i], true);
   const std::optional<double> share = tenths.empty() ? std::nullopt : share_beside_score(lines, i);
   if (!share) return "";
   // One standard deviation is some 10-14 % of the mean: -4.x lies 40-60 % below it, -0.x

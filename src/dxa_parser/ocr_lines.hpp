@@ -143,10 +143,23 @@ bool follows_two_values(const std::vector<ocr_line>& lines, std::size_t i);
 // positive, and percentages outside 40-200 tell nothing.
 bool sign_against_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether score cell `i` of a spine's row (a vertebra, a range of them, or the total) is
+// other than its row's percentage of the reference mean makes it, as the table's other
+// vertebrae scale theirs (`score_against_the_spines_percentages`: the score over the share's
+// distance from 100 % is the reference's mean over its SD, alike for every vertebra; off by
+// a fifth or more, and 0.3 or more in the score: "-2.9" beside 80 % where the other rows give
+// 10 per 100 %, a monospaced face's dotted 0 read as a 9 by every reading). Three other
+// vertebrae with shares 8 % or more from the mean, whose scales agree on one a reference can
+// have (6 to 14), are needed. A row
+// whose density over its share gives another reference mean than the other vertebrae's has
+// its share misread ("61" for 81), and its score stands.
+bool score_against_the_spines_percentages(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Score cell `i`, read "4.5" or "-4.5" with a minus sign touching its first glyph (a minus
-// merged into a 0 reads as a 4 too), as its row's percentage of the reference mean tells it:
-// "-4.5" beside 62 % or less, "-0.5" beside 93-99 % (so is "-40.5", its 0 read after the 4
-// too); empty where the percentage tells neither, or there is none.
+// merged into a 0 reads as a 4 too; its point may be lost, "41"), as its row's percentage of
+// the reference mean tells it: "-4.5" beside 62 % or less, "-0.5" beside 93-99 % (so is
+// "-40.5", its 0 read after the 4 too); empty where the percentage tells neither, or there
+// is none.
 std::string minus_four_by_its_percentage(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Score cell `i`, whose first glyph the page pass read as a 4 ("4.7", "40.7": a sign merged

@@ -105,9 +105,11 @@ std::string repair_table_word(const std::string& text) {
   // "BND (g'cm')": a density header whose M was misread, told by its units, which no other
   // header has. Lost, it leaves the footer's "Total BMD CV" to stand for the BMD column, and a
   // row takes its area for the density.
-  // ("BMDi(gicem'?)": a mark after it, and the units' m misread too.)
+  // ("BMDi(gicem'?)": a mark after it, and the units' m misread too. Or the bold B lost on a
+  // shaded header, the rest garbled, "uli (g/cm?)", "Mal: (g/cm?)": a chart's "BMD (g/cm²)"
+  // above the table then stood for the column, and a row took its AM % "86" for 0.86.)
   static const regex density_units(
-      R"(^B(?:\S{1,2}|MD\S)\s?[(\[]\s?g\s?\S?\s?c\S?m\S{0,3}[)\]]?$)");
+      R"(^(?:B(?:\S{1,2}|MD\S)|\p{L}\S{0,2}:?)\s?[(\[]\s?g\s?\S?\s?c\S?m\S{0,3}[)\]]?$)");
   if (!holds_table_word(text) && density_units.search(text)) return "BMD (g/cm2)";
   // "Li-L4", "11-13", "LI-L3": a spine range, whose L and 1 look alike. Both ends must be an
   // L or a look-alike of one before a digit 1-5: "12-13" is no number, so nothing is lost.

@@ -237,6 +237,24 @@ TEST_F(ocr_engine_test, screens_numbers_and_dates_are_right_or_unreadable_never_
   }
 }
 
+// A monospaced face whose dotted 0s the page pass and the re-read both read as 9s in a spine's
+// scores: "-2.9" for -2.0 beside 80 %, where the other vertebrae give some 10 per 100 % from
+// the mean, and "-1.9" for -1.0 beside 90 % (wrong values of the L1-L2 row, once). Every
+// score is read right or left unreadable.
+TEST_F(ocr_engine_test, a_spines_scores_are_right_or_unreadable_as_their_percentages_scale) {
+  static const dxa::regex score(R"(^-?[0-9]\.[0-9]$)");
+  const std::string name = "spine_dotted_zeros_read_as_nines";
+  const auto lines = read(name);
+  for (const truth_cell& want : read_truth(name)) {
+    if (!score.search(want.text)) continue;
+    const ocr_line* found = line_at(lines, want, 4);
+    if (found && found->confidence >= 0.1) {
+      EXPECT_TRUE(found->text == want.text || found->text == "?")
+          << want.text << " read as " << found->text;
+    }
+  }
+}
+
 // A two-sided femur table in a monospaced face, whose space in "Neck Diff." is as wide as a
 // letter: read as two cells, the label "Neck" made a row of the differences (a density of
 // 0.129). The rows are the table's four sides, each with its own density.
@@ -572,7 +590,17 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // "-0.7" read "0.7", re-read "-0.7" twice, the third reading "-" (none, once). And a Z-score
 // "-1.1" read "-11", re-read "-1", "-" and "-1l" (none, once). And a density "0.682" the grey
 // reading read "0.662" on a page whose 8s read as 6s (right; the first check of such 6s lost
-// it). Each value is right, or none where `must` is false.
+// it). And a shaded header's "BMD (g/cm²)" read "uli (g/cm?)", re-read "Mal: (g/cm?)", so
+// that a chart's "BMD (g/cm²)" above the table stood for the column (0.86, the AM % 86,
+// once). And a bold serif "L1-L4" read "LL-LA" (no spine row, once). And a Z-score "-0.7"
+// read "0.7", re-read "-0.7" by the re-read and the grey reading, "-.7" by the third (none,
+// once). And coloured serif T-scores "-4.1" and "-4.3" read "41" and "43", the minus touching
+// the 4 and the point lost, beside young-adult percentages of 51 and 48 (none, once). And a
+// narrow face's risk "15.7%" whose 7 touches the percent sign, the two no wider than the
+// digits are tall (none, once). And a large serif trend's exam date "05/03/2026" whose 5,
+// showing its stem, the page's glyphs left in doubt for being like its 3s, the page's other
+// 5s a chart's ticks (no page at all, once). Each value is right, or none where `must` is
+// false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -970,6 +998,17 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_ones_a_whitelisted_reading_keeping_the_sign_alone", "Neck Left", "Z-Score", -1.1,
        true},
       {"density_six_beside_eights_read_as_sixes_the_grey_reading_too", "Neck", "BMD", 0.682,
+       true},
+      {"density_header_lost_on_a_shaded_header_below_a_chart", "L1-L4", "BMD", 0.921, true},
+      {"lumbar_range_its_one_and_four_read_as_letters", "L1-L4", "BMD", 0.974, true},
+      {"score_minus_lost_by_the_page_pass_the_third_reading_its_zero_dropped", "Total",
+       "Z-Score", -0.7, true},
+      {"scores_coloured_minus_touching_a_four_the_point_lost_too", "Neck Left", "T-Score", -4.1,
+       true},
+      {"scores_coloured_minus_touching_a_four_the_point_lost_too", "Total Left", "T-Score",
+       -4.3, true},
+      {"risk_narrow_seven_touching_its_percent_sign", "Neck", "FRAXScore", 15.7, true},
+      {"trend_date_five_showing_its_stem_beside_threes", "GLOBAL", "ScanDate", "2026-05-03",
        true},
   };
   for (const case_t& c : cases) {

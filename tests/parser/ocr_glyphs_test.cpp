@@ -536,6 +536,48 @@ TEST(ocr_glyphs, digits_the_readings_lost_or_made_up_show_in_the_ink) {
   EXPECT_TRUE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 56))) << "apart";
   pix = cell(touching_sign, 60);
   EXPECT_FALSE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 56))) << "touching";
+  // A narrow face's (digits 4 px, its percent sign 7): a digit touching the sign makes a blob
+  // no wider than the digits are tall, yet more than twice a digit's width.
+  auto narrow_digit = [](int x) {
+    return std::vector<rect>{{x, 10, 4, 1}, {x, 19, 4, 1}, {x, 10, 1, 10}, {x + 3, 10, 1, 10}};
+  };
+  std::vector<rect> narrow_percent = {{46, 10, 2, 2}, {41, 18, 2, 2}};
+  for (int y = 10; y < 20; ++y) narrow_percent.push_back({48 - (y - 10) * 6 / 9, y, 1, 1});
+  const std::vector<rect> narrow =
+      join({narrow_digit(29), {{34, 19, 1, 1}}, narrow_digit(36), narrow_percent});
+  pix = cell(narrow, 60);
+  EXPECT_TRUE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 52))) << "narrow, apart";
+  pix = cell(join({narrow, {{40, 17, 1, 1}}}), 60);
+  EXPECT_FALSE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 52))) << "narrow, touching";
+}
+
+TEST(ocr_glyphs, a_plus_signed_number_is_measured_by_its_digits_alone) {
+  // A plus sign 7 px wide at mid-height (its bar at y 15, its upright 13-18), then "0.5".
+  const std::vector<rect> plus = {{20, 15, 7, 1}, {23, 12, 1, 7}};
+  const std::vector<rect> digits = join({digit_ring(29), {{34, 19, 1, 1}}, digit_ring(36)});
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    bool bare;
+  };
+  for (const case_t& c : {
+           case_t{"apart", join({plus, digits}), "+0.5", true},
+           case_t{"the sign merged into the 0", join({plus, {{27, 15, 2, 1}}, digits}), "+0.5",
+                  false},
+           case_t{"no plus sign", digits, "0.5", false},
+           case_t{"a minus sign", join({{{22, 15, 5, 1}}, digits}), "-0.5", false},
+           case_t{"a digit more read than the ink shows", join({plus, digits}), "+0.55", false},
+       }) {
+    pix_ptr pix = cell(c.ink);
+    const std::optional<ocr_line> bare = digits_after_a_plus(pix.get(), line(c.text, 19, 41));
+    ASSERT_EQ(bare.has_value(), c.bare) << c.what;
+    if (!bare) continue;
+    EXPECT_EQ(bare->text, "0.5") << c.what;
+    EXPECT_GE(bare->box[0].x, 27) << c.what;  // past the sign's ink
+    EXPECT_LE(bare->box[0].x, 29) << c.what;  // short of the first digit's
+    EXPECT_EQ(bare->box[3].x, bare->box[0].x) << c.what;
+  }
 }
 
 TEST(ocr_glyphs, ones_whose_feet_and_point_run_together_are_counted_by_their_stems) {

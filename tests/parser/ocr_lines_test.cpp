@@ -530,6 +530,87 @@ TEST(ocr_lines, a_score_whose_sign_its_rows_percentage_contradicts_is_found) {
   EXPECT_FALSE(sign_against_its_percentage(one_line_headers, 2));
 }
 
+TEST(ocr_lines, a_spines_score_is_scaled_by_its_rows_percentage_as_the_other_vertebrae) {
+  // Label, young-adult %, T-score: the vertebrae give some 10 per 100 % below the mean.
+  auto table = [](const std::vector<std::array<const char*, 3>>& rows) {
+    std::vector<ocr_line> lines = {cell_at("Region", 10, 0), cell_at("YA %", 100, 0),
+                                   cell_at("T-score", 160, 0)};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        lines.push_back(cell_at(rows[r][c], c == 0 ? 10 : 40 + 60.0 * static_cast<double>(c),
+                                static_cast<int>(r) + 1));
+      }
+    }
+    return lines;
+  };
+  const std::vector<std::array<const char*, 3>> spine = {
+      {"L1", "76", "-2.4"}, {"L2", "84", "-1.5"}, {"L3", "82", "-1.8"},
+      {"L4", "85", "-1.5"}, {"L1-L2", "80", "-2.0"}, {"L1-L4", "82", "-1.8"}};
+  struct case_t {
+    const char* what;
+    std::size_t row;
+    const char* label;
+    const char* share;
+    const char* score;
+    bool against;
+  };
+  for (const case_t& c : {
+           case_t{"as read", 4, "L1-L2", "80", "-2.0", false},
+           case_t{"a dotted 0 read as a 9", 4, "L1-L2", "80", "-2.9", true},
+           case_t{"the total's row, as read", 5, "Total", "82", "-1.8", false},
+           case_t{"the total's row, a 1 read as a 2", 5, "Total", "82", "-2.8", true},
+           case_t{"off by less than 0.3", 4, "L1-L2", "80", "-2.2", false},
+           case_t{"a share too near the mean to tell", 4, "L1-L2", "95", "-1.5", false},
+           case_t{"a hip's row", 4, "Neck", "80", "-2.9", false},
+           case_t{"a sign the sign check tells", 4, "L1-L2", "80", "2.0", false},
+       }) {
+    auto rows = spine;
+    rows[c.row] = {c.label, c.share, c.score};
+    const std::vector<ocr_line> lines = table(rows);
+    EXPECT_EQ(score_against_the_spines_percentages(lines, 3 + 3 * c.row + 2), c.against)
+        << c.what;
+  }
+  // Two other vertebrae are too few to scale by; so are four whose scales do not agree (two
+  // shares misread, "69" for 89 and "68" for 88).
+  const std::vector<ocr_line> short_table =
+      table({{"L1", "76", "-2.4"}, {"L2", "84", "-1.5"}, {"L1-L2", "80", "-2.9"}});
+  EXPECT_FALSE(score_against_the_spines_percentages(short_table, 3 + 3 * 2 + 2));
+  const std::vector<ocr_line> misread_shares = table({{"L1", "69", "-0.9"}, {"L2", "90", "-0.9"},
+                                                      {"L3", "68", "-1.2"}, {"L4", "91", "-0.9"},
+                                                      {"Total", "91", "-0.8"}});
+  EXPECT_FALSE(score_against_the_spines_percentages(misread_shares, 3 + 3 * 4 + 2));
+  // Nor shares misread alike (8s read as 6s), whose scale no reference has (3.5).
+  const std::vector<ocr_line> sixes_for_eights = table(
+      {{"L1", "64", "-1.3"}, {"L2", "69", "-1.0"}, {"L4", "69", "-1.1"}, {"Total", "90", "-0.9"}});
+  EXPECT_FALSE(score_against_the_spines_percentages(sixes_for_eights, 3 + 3 * 3 + 2));
+  // With the densities beside them: a row whose density over its share gives another
+  // reference mean than the others' (some 1.12 g/cm² here) has its share misread, not its
+  // score.
+  auto with_densities = [](const std::vector<std::array<const char*, 4>>& rows) {
+    std::vector<ocr_line> lines = {cell_at("Region", 10, 0), cell_at("BMD", 60, 0),
+                                   cell_at("YA %", 120, 0), cell_at("T-score", 180, 0)};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < 4; ++c) {
+        lines.push_back(cell_at(rows[r][c], c == 0 ? 10 : 60.0 * static_cast<double>(c),
+                                static_cast<int>(r) + 1));
+      }
+    }
+    return lines;
+  };
+  const std::vector<std::array<const char*, 4>> rows = {
+      {"L1", "0.852", "76", "-2.4"}, {"L2", "0.947", "84", "-1.5"},
+      {"L3", "0.920", "82", "-1.8"}, {"L4", "0.952", "85", "-1.5"}};
+  auto with_row = [&](std::array<const char*, 4> row) {
+    auto all = rows;
+    all.push_back(row);
+    return with_densities(all);
+  };
+  EXPECT_TRUE(score_against_the_spines_percentages(with_row({"L1-L4", "0.899", "80", "-2.9"}),
+                                                   4 + 4 * 4 + 3));
+  EXPECT_FALSE(score_against_the_spines_percentages(with_row({"L1-L4", "0.899", "60", "-2.0"}),
+                                                    4 + 4 * 4 + 3));
+}
+
 TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_percentage) {
   struct case_t {
     const char* share;
@@ -545,7 +626,12 @@ TEST(ocr_lines, a_four_with_a_minus_touching_it_is_told_by_its_rows_percentage) 
                           case_t{"96", "-40.3", "-0.3"},  // its 0 read after the 4 too
                           case_t{"60", "-40.3", ""},    // a 0 no -4.x shows
                           case_t{"46", "4.55", ""},    // no score of two decimals
-                          case_t{"46", "1.5", ""}}) {  // no 4 to tell
+                          case_t{"46", "1.5", ""},     // no 4 to tell
+                          case_t{"51", "41", "-4.1"},  // its point lost too
+                          case_t{"96", "43", "-0.3"},
+                          case_t{"70", "41", ""},
+                          case_t{"51", "4", ""},       // no tenths
+                          case_t{"51", "411", ""}}) {
     const std::vector<ocr_line> row = {cell_at("YA %", 100, 0), cell_at("T-score", 180, 0),
                                        cell_at("AM %", 260, 0), cell_at(c.share, 100, 1),
                                        cell_at(c.score, 180, 1), cell_at("30", 260, 1)};

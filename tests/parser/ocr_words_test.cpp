@@ -166,6 +166,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"BHD (g/cm2)", "BMD (g/cm2)"},
       {"B0 [g/cm²]", "BMD (g/cm2)"},
       {"BMDi(gicem’?)", "BMD (g/cm2)"},
+      {"uli (g/cm?)", "BMD (g/cm2)"},
+      {"Mal: (g/cm?)", "BMD (g/cm2)"},
+      {"0.8 (g/cm2)", "0.8 (g/cm2)"},
       {"Bone (g/cm2)", "Bone (g/cm2)"},
       // left alone: numbers (with or without their point), true labels, other words
       {"BMD (g/cm²)", "BMD (g/cm²)"},
