@@ -1496,7 +1496,8 @@ threes_and_fives page_threes_and_fives(PIX* gray, const std::vector<ocr_line>& l
 // Whether a glyph without a 5's stem (in line `source`) is clearly none of the page's 5s
 // that show one, in two other lines or more at its size: 0.4 or more from them, or nearer the
 // page's 3s (within 0.2 in two other lines) than any of them, by 0.15. `one_shape`: 0.35 is
-// enough where two lines' stemmed 5s are one shape (within 0.2 of each other).
+// enough where two lines' stemmed 5s are one shape (within 0.2 of each other), or where a 3
+// of another line is nearer than any of them.
 bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
                             const threes_and_fives& page, bool one_shape = false) {
   double unlike = 0.4;  // (a small face's 5s differ by 0.3 between sub-pixel places)
@@ -1537,6 +1538,9 @@ bool unlike_the_pages_fives(const glyph_mask& glyph, std::size_t source,
       three_lines.push_back(t.source);
     }
   }
+  // (So is it where the glyph is nearer a 3 of another line than any stemmed 5: a flat
+  // topped serif 3 in "+0.3" read as a 5, 0.38 from the page's 5s, 0.28 from its one 3.)
+  if (one_shape && nearest_three < nearest) unlike = std::min(unlike, 0.35);
   constexpr double margin = 0.15;
   const bool like_threes = three_lines.size() >= 2 || nearest_three <= exact_glyph;
   return shown.size() >= 2 &&

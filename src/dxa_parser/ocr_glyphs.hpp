@@ -215,8 +215,9 @@ std::optional<ocr_line> digits_after_a_plus(PIX* gray, const ocr_line& line);
 // unlike the page's 5s that show one, in two other lines or more at its size: a serif 3,
 // open there, that every reading took for a 5 (in some faces on every line of a page, so
 // that the page's glyphs named 5 vouch for the misreading). So is one nearer the page's 3s
-// (within 0.2 in two other lines, or to a pixel in one) than any stemmed 5, by a margin. A
-// small face's 5 whose stem is short is like the page's other 5s, and is not taken for one.
+// (within 0.2 in two other lines, or to a pixel in one) than any stemmed 5, by a margin, and
+// one 0.35 from them that a 3 of another line is nearer. A small face's 5 whose stem is
+// short is like the page's other 5s, and is not taken for one.
 // The page's 3s and 5s are those of every short number and date line that stand as blobs of
 // their own beside any digits that touch (`page_glyphs` gives the sizes that tell those
 // apart).

@@ -599,8 +599,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // narrow face's risk "15.7%" whose 7 touches the percent sign, the two no wider than the
 // digits are tall (none, once). And a large serif trend's exam date "05/03/2026" whose 5,
 // showing its stem, the page's glyphs left in doubt for being like its 3s, the page's other
-// 5s a chart's ticks (no page at all, once). Each value is right, or none where `must` is
-// false.
+// 5s a chart's ticks (no page at all, once). And a serif Z-score "+0.3" read "+0.5", its flat
+// topped 3 without the page's 5s' stem and nearer the page's one 3 (0.5, once: plus-signed
+// cells went unmeasured). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -1010,6 +1011,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"risk_narrow_seven_touching_its_percent_sign", "Neck", "FRAXScore", 15.7, true},
       {"trend_date_five_showing_its_stem_beside_threes", "GLOBAL", "ScanDate", "2026-05-03",
        true},
+      {"score_plus_signed_serif_three_read_as_a_five", "Total Right", "Z-Score", 0.3, false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
