@@ -947,16 +947,11 @@ namespace {
 
 // The text of the leftmost line in cell `i`'s row, left of it: the row's label.
 std::string row_label_of(const std::vector<ocr_line>& lines, std::size_t i) {
-  const ocr_line& c = lines[i];
-  const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
-  const ocr_line* label = nullptr;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const ocr_line& n = lines[k];
-    const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
-    if (k == i || overlap < 0.5 * h || n.box[2].x > c.box[0].x) continue;
-    if (!label || n.box[0].x < label->box[0].x) label = &n;
-  }
-  return label ? std::string(trim(label->text)) : std::string();
+  const std::vector<const ocr_line*> left = left_in_row(lines, i);
+  const auto label = std::min_element(left.begin(), left.end(), [](const auto* a, const auto* b) {
+    return a->box[0].x < b->box[0].x;
+  });
+  return label == left.end() ? std::string() : std::string(trim((*label)->text));
 }
 
 // Score cell `i` of one decimal as its row's percentage of the reference mean scales it: the
@@ -975,25 +970,14 @@ std::optional<double> score_per_share(const std::vector<ocr_line>& lines, std::s
 // The density of cell `i`'s row, left of it (the one number of three decimals there that a
 // density can be); none where it is unread.
 std::optional<double> row_density_of(const std::vector<ocr_line>& lines, std::size_t i) {
-  const ocr_line& c = lines[i];
-  const double top = c.box[0].y, bottom = c.box[2].y, h = std::max(1.0, bottom - top);
-  std::optional<double> density;
-  double nearest = 0;
   bool percent = false;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const ocr_line& n = lines[k];
-    const double overlap = std::min(bottom, n.box[2].y) - std::max(top, n.box[0].y);
-    const std::string text(trim(n.text));
-    if (k == i || overlap < 0.5 * h || n.box[2].x > c.box[0].x ||
-        number_decimals(text, &percent) != 3 || percent) {
-      continue;
-    }
+  for (const ocr_line* left : left_in_row(lines, i)) {
+    const std::string text(trim(left->text));
+    if (number_decimals(text, &percent) != 3 || percent) continue;
     const double value = std::strtod(text.c_str(), nullptr);
-    if (value < 0.2 || value > 2.0 || (density && c.box[0].x - n.box[2].x >= nearest)) continue;
-    density = value;
-    nearest = c.box[0].x - n.box[2].x;
+    if (value >= 0.2 && value <= 2.0) return value;
   }
-  return density;
+  return std::nullopt;
 }
 
 }  // namespace
