@@ -685,6 +685,16 @@ class tesseract_engine final : public ocr_engine {
               lines[i].text = moved;
             }
           }
+          // A minus or a 4 read where the ink's first glyph is a plus sign: the whitelisted
+          // readings, which have no "+", take its bar for a minus ("+0.3" read "-0.3" by all of
+          // them, the bar run into the 0), and every reading may take the sign for a 4 ("42.1"
+          // for +2.1, which the value rules would make 4.21).
+          if ((starts_with_minus(lines[i].text) || lines[i].text.starts_with('4')) &&
+              first_glyph_starts_with_plus(page.native.get(), lines[i],
+                                           left_limit(lines, i, page.rules))) {
+            give_up(lines[i], "a plus sign in the ink where a minus or a 4 was read");
+            continue;
+          }
           // A sign merged into a first digit other than 4, which the ink cannot name.
           if (!starts_with_minus(lines[i].text) &&
               sign_may_hide_in_first_digit(page.native.get(), lines[i],
@@ -893,7 +903,7 @@ class tesseract_engine final : public ocr_engine {
       check_dates_against_page(page.native.get(), lines, date_words);
       std::vector<ocr_word> to_reread = date_words;
       to_reread.insert(to_reread.end(), damaged_header_dates.begin(), damaged_header_dates.end());
-      reread_doubtful_dates(page, lines, to_reread);
+      reread_doubtful_dates(page, lines, to_reread, date_words.size());
       // (After the re-reads, which may mend a misread birth date.)
       for (const auto& [i, text] : header_dates_against_age(lines)) {
         note_decision("a header date the patient's age denies", text, lines[i].box[0].x,
@@ -3155,6 +3165,45 @@ class tesseract_engine final : public ocr_engine {
 
   // A whole date's day, month and year, leading zeros dropped ("4-8-2017" for "04-08-2017");
   // empty for no whole date.
+  // Of the page pass's date (`readings[0]`) and the reading whose key is `other`, set alike
+  // but for one digit, the one whose digit the page's own glyphs show at the date's place
+  // (`line`: the date alone); empty where they do not tell.
+  static std::string date_told_by_page_glyphs(PIX* gray, const std::vector<ocr_line>& page_lines,
+                                              const ocr_line& line,
+                                              const std::array<std::string, 4>& readings,
+                                              const std::string& other) {
+    const std::string page_text(trim(readings[0]));
+    std::string other_text;
+    for (const std::string& r : readings) {
+      if (date_key(r) == other) other_text = std::string(trim(r));
+    }
+    if (other_text.size() != page_text.size()) return "";
+    std::size_t at = std::string::npos;
+    for (std::size_t c = 0; c < page_text.size(); ++c) {
+      if (page_text[c] == other_text[c]) continue;
+      if (at != std::string::npos || !std::isdigit(static_cast<unsigned char>(page_text[c])) ||
+          !std::isdigit(static_cast<unsigned char>(other_text[c]))) {
+        return "";
+      }
+      at = c;
+    }
+    if (at == std::string::npos) return "";
+    // The digit's place among the date's glyphs: its digits and slashes (dashes and dots are
+    // too short to be glyphs).
+    const auto is_glyph = [](char c) {
+      return c == '/' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    const auto glyph = static_cast<std::size_t>(std::count_if(
+        page_text.begin(), page_text.begin() + static_cast<std::ptrdiff_t>(at), is_glyph));
+    ocr_line date = line;
+    date.text = page_text;
+    const char digit = digit_by_page_glyphs(gray, date, glyph, page_text[at], other_text[at],
+                                            page_glyphs(gray, page_lines, {}));
+    if (digit == page_text[at]) return page_text;
+    if (digit == other_text[at]) return other_text;
+    return "";
+  }
+
   static std::string date_key(const std::string& text) {
     if (!is_full_date(text)) return "";
     std::string key;
@@ -3235,8 +3284,11 @@ class tesseract_engine final : public ocr_engine {
   // `date_words`: the page pass's words that read as dates. Those it doubted (confidence below
   // 75) inside a longer line, a header's "Scan Date: 09/24/2016", are read again too, as
   // cells of their own; one that no date wins is left unreadable in its line ("Scan Date: ?").
+  // `date_words` from `garbled_from` on are header dates the page pass garbled beside their
+  // labels (`header_dates_garbled`).
   void reread_doubtful_dates(const prepared_page& page, std::vector<ocr_line>& page_lines,
-                             const std::vector<ocr_word>& date_words) {
+                             const std::vector<ocr_word>& date_words,
+                             std::size_t garbled_from) {
     std::vector<ocr_line> lines = page_lines;
     std::vector<std::size_t> doubtful = doubtful_date_cells(lines, [&](std::size_t i) {
       return options_.check_glyphs && date_glyphs_touch(page.native.get(), lines[i]);
@@ -3306,7 +3358,9 @@ class tesseract_engine final : public ocr_engine {
       group_of[i] = two_ways_group[k];
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
     }
-    std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
+    // Of each header word: its line and its text there; an empty text for a word no line
+    // holds, whose label's line it would join.
+    std::vector<std::pair<std::size_t, std::string>> hosts;
     for (std::size_t k = 0; k < date_words.size(); ++k) {
       ocr_word w = date_words[k];
       const std::size_t i = line_of_word(page_lines, w);
@@ -3325,6 +3379,21 @@ class tesseract_engine final : public ocr_engine {
       // (So is one read surely whose glyphs touch, so that the page's glyphs could not check
       // it: "Scan Date: 12/25/2016" for 12/23/2016, a serif 3 read as a 5; not where a date
       // cell of the page reads it alike, the trend's own row vouching for it.)
+      // (A garbled one whose line went as too unsure, "Scan Date:" then "LL/L 2/2017" read at
+      // confidence 0, is read again too: should a date stand, its label's line takes it.)
+      if (k >= garbled_from && (i >= page_lines.size() ||
+                                token_at(page_lines[i].text, w.text) == std::string::npos)) {
+        if (const std::size_t label = label_line_before(page_lines, w); label < page_lines.size()) {
+          group_of.push_back(-1);
+          own_doubt.push_back(true);
+          sure_unchecked.resize(lines.size(), false);
+          sure_unchecked.push_back(false);
+          doubtful.push_back(lines.size());
+          hosts.emplace_back(label, std::string());
+          lines.push_back(line_of(w));
+        }
+        continue;
+      }
       const bool unchecked = options_.check_glyphs && i < page_lines.size() &&
                              !vouched(i, w.text) &&
                              date_glyphs_touch(page.native.get(), line_of(w));
@@ -3590,6 +3659,19 @@ class tesseract_engine final : public ocr_engine {
         // before the date were dropped where it was read.)
         const bool grey_backs = date_key(readings[k][3]) == page_date;
         if (!as_one && another != votes.end() && votes_for(page_date) == 1 && !grey_backs) {
+          // The one digit the two split on, where the page's own glyphs show which it is
+          // ("04/14/2025" once, "03/14/2025" once: the table's 3s and 4s).
+          const std::string told =
+              options_.check_glyphs
+                  ? date_told_by_page_glyphs(page.native.get(), page_lines, line, readings[k],
+                                             another->first)
+                  : "";
+          if (!told.empty()) {
+            note_decision("a header's date split on one digit, told by the page's glyphs",
+                          line.text, line.box[0].x, line.box[0].y);
+            stand(k, date_key(told));
+            continue;
+          }
           note_decision("a header's date a re-read reads as another", line.text,
                         line.box[0].x, line.box[0].y);
           lost.push_back(jobs[k].line);
@@ -3727,9 +3809,40 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t h = 0; h < hosts.size(); ++h) {
       const auto& [i, word] = hosts[h];
       std::string& text = page_lines[i].text;
+      const ocr_line& read = lines[cells + h];
+      if (word.empty()) {
+        if (!is_full_date(trim(read.text))) continue;
+        note_decision("a garbled header date its line lost, read again beside its label",
+                      read.text, read.box[0].x, read.box[0].y);
+        text += " " + std::string(trim(read.text));
+        ocr_line& host = page_lines[i];
+        const double left = host.box[0].x, top = std::min(host.box[0].y, read.box[0].y);
+        const double right = std::max(host.box[2].x, read.box[2].x);
+        const double bottom = std::max(host.box[2].y, read.box[2].y);
+        host.box = {ocr_point{left, top}, ocr_point{right, top}, ocr_point{right, bottom},
+                    ocr_point{left, bottom}};
+        continue;
+      }
       const std::size_t at = token_at(text, word);
-      if (at != std::string::npos) text.replace(at, word.size(), lines[cells + h].text);
+      if (at != std::string::npos) text.replace(at, word.size(), read.text);
     }
+  }
+
+  // The line of a header's date label ("Scan Date:", "Measured:") just left of word `w` in
+  // its row; `lines.size()` where there is none.
+  static std::size_t label_line_before(const std::vector<ocr_line>& lines, const ocr_word& w) {
+    static const dxa::regex label(R"((?:Date|Measured|Analyzed):$)");
+    const double h = std::max(1.0, w.bottom - w.top);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const ocr_line& l = lines[i];
+      const double overlap =
+          std::min(l.box[2].y, w.bottom) - std::max(l.box[0].y, w.top);
+      if (label.search(std::string(trim(l.text))) && l.box[2].x <= w.left + 1 &&
+          w.left - l.box[2].x <= 8 * h && overlap >= h / 2) {
+        return i;
+      }
+    }
+    return lines.size();
   }
 
   // A whole date cell whose box left out a glyph left of it ("1-26-2025" for 11-26-2025, its
@@ -3768,8 +3881,8 @@ class tesseract_engine final : public ocr_engine {
   // tells, measured against the page's own 1s and 3s.
   void read_one_third_labels(PIX* gray, std::vector<ocr_line>& lines) {
     // ("W/3": a small sans 1 read as a letter, the slash touching the 3; "U3": the 1 and the
-    // slash read as one letter.)
-    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|[^\d\s]/3|[A-Z]3|18|43)$)");
+    // slash read as one letter; "143": the slash read as a 4.)
+    static const dxa::regex short_third(R"(^(?:1?\s?[/|]?\s?3|[^\d\s]/3|[A-Z]3|18|1?43)$)");
     std::optional<std::vector<glyph_mask>> glyphs;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].text == "1/3" || !short_third.search(lines[i].text)) continue;

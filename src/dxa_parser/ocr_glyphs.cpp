@@ -188,21 +188,25 @@ std::size_t flat_left_run(const blob& g, l_int32 glyph_top, double gh) {
 std::size_t plus_left_run(const blob& g, l_int32 glyph_top, double gh) {
   const double flat_rows = std::max(2.0, 0.3 * gh);
   std::size_t run = 0, stems = 0, before = 0, after = 0;
+  double bar_centre = 0;  // of the bar's first column
+  bool centred = true;    // every stem column centred on the bar (a 4's diagonal rises above it)
   while (run < g.columns.size()) {
     const auto [first, last] = g.columns[run];
     const double centre = (first + last + 1) / 2.0;
     if (first < 0 || centre < glyph_top + 0.35 * gh || centre > glyph_top + 0.75 * gh) break;
     const l_int32 rows = last - first + 1;
     if (rows <= flat_rows) {
+      if (before == 0) bar_centre = centre;
       (stems == 0 ? before : after) += 1;
     } else if (after == 0 && rows >= 0.4 * gh && rows <= 0.85 * gh && stems < 3) {
       ++stems;
+      centred = centred && std::abs(centre - bar_centre) <= std::max(1.0, 0.15 * gh);
     } else {
       break;
     }
     ++run;
   }
-  return stems > 0 && before > 0 && after > 0 ? run : 0;
+  return stems > 0 && before > 0 && after > 0 && centred ? run : 0;
 }
 
 // A minus sign's shape: a flat dash at mid-height of the glyphs.
@@ -1919,8 +1923,16 @@ bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
     return first < 0 ? 0 : last - first + 1;
   };
   // The foot's height next to the stem: further out, a faint column at the stem's edge may
-  // have put the point's first column among the foot's.
-  const int foot = height(stem.back() + 1);
+  // have put the point's first column among the foot's. (Its ink up from its lowest: a
+  // mirrored 1 has its flag above the foot there.)
+  const std::size_t beside = stem.back() + 1;
+  const auto [beside_first, beside_last] = g.columns[beside];
+  int foot = 0;
+  for (l_int32 y = beside_last - g.y; beside_first >= 0 && y >= 0 &&
+                                      g.bits[static_cast<std::size_t>(y) * g.w + beside];
+       --y) {
+    ++foot;
+  }
   int mark = 0;
   for (std::size_t c = right_start; c < g.columns.size(); ++c) {
     const auto [first, last] = g.columns[c];
@@ -1930,6 +1942,18 @@ bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
     mark = std::max(mark, height(c));
   }
   return left >= 1 && mark >= 2 && mark > foot;
+}
+
+// The glyph as a mirror shows it, right to left: a point joined to the left end of a 1's foot
+// is then one joined to its right end.
+blob mirrored(const blob& g) {
+  blob m = g;
+  std::reverse(m.columns.begin(), m.columns.end());
+  for (l_int32 y = 0; y < g.h; ++y) {
+    const auto row = m.bits.begin() + static_cast<std::ptrdiff_t>(y) * g.w;
+    std::reverse(row, row + g.w);
+  }
+  return m;
 }
 
 // Whether a number's ink is faint throughout: coloured text, whose darkest pixel is far
@@ -1988,6 +2012,19 @@ bool plus_shaped(const blob& g, l_int32 w, double gh, double top) {
   return upright && bar && !at(0, y0) && !at(w - 1, y0) && !at(0, y1) && !at(w - 1, y1);
 }
 
+// Whether blob `g` is a plus sign, or starts with one: a plus whose bar runs into the next
+// glyph ("+0.5" at 12 px, the bar touching the 0) makes a blob wider than a digit (and than a
+// plus; the digit's height making it 1.4 times as wide as tall, or less) whose first few
+// columns make one alone.
+bool starts_with_plus(const blob& g, double gh, double top) {
+  if (plus_shaped(g, g.w, gh, top)) return true;
+  if (g.w <= g.h) return false;
+  for (l_int32 w = 5; w < g.w - 2; ++w) {
+    if (plus_shaped(g, w, gh, top)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
@@ -1997,16 +2034,17 @@ bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
   for (const blob& b : cut->blobs) {
     if (b.x < first->x) first = &b;
   }
-  const blob& g = *first;
-  if (plus_shaped(g, g.w, cut->gh, cut->glyph_top)) return true;
-  // A plus whose bar runs into the next glyph ("+0.5" at 12 px, the bar touching the 0): the
-  // blob, wider than a digit (and than a plus; the digit's height making it 1.4 times as wide
-  // as tall, or less), starts with one, its first few columns making one alone.
-  if (g.w <= g.h) return false;
-  for (l_int32 w = 5; w < g.w - 2; ++w) {
-    if (plus_shaped(g, w, cut->gh, cut->glyph_top)) return true;
+  return starts_with_plus(*first, cut->gh, cut->glyph_top);
+}
+
+bool first_glyph_starts_with_plus(PIX* gray, const ocr_line& line, double left_limit) {
+  const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
+  if (!cut || cut->glyphs.size() < 2) return false;
+  const blob* first = &cut->blobs.front();
+  for (const blob& b : cut->blobs) {
+    if (b.x < first->x) first = &b;
   }
-  return false;
+  return plus_left_run(*first, cut->glyph_top, cut->gh) > 0;
 }
 
 std::string point_where_the_ink_shows(PIX* gray, const ocr_line& line, double left_limit) {
@@ -2055,7 +2093,7 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   const std::vector<blob>& blobs = cut->blobs;
   const std::vector<blob>& glyphs = cut->glyphs;
   const l_int32 first_left = glyphs.front().x;
-  const l_int32 glyph_top = cut->glyph_top, glyph_bottom = cut->glyph_bottom;
+  const l_int32 glyph_top = cut->glyph_top;
   const double gh = cut->gh;
   const double left = line.box[0].x;
 
@@ -2090,7 +2128,9 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
   // 4 has its diagonal above it only.)
   l_int32 touching_dash_left = -1;
   bool doubtful_four = false;
-  if (!dash) {
+  // (Not a plus sign's bar run into the digit, which makes such a start too, its upright the
+  // "digit's" ink: column by column, the bar shows on both sides of a short upright.)
+  if (!dash && plus_left_run(glyphs.front(), glyph_top, gh) == 0) {
     const blob& g = glyphs.front();
     const std::size_t run = flat_left_run(g, glyph_top, gh);
     l_int32 run_top = 1 << 30, run_bottom = -1;
@@ -2165,9 +2205,20 @@ bool check_number_glyphs(PIX* gray, ocr_line& line, double left_limit, bool* tou
     if (dots == 1) {
       for (std::size_t k = 0; k < digit_glyphs; ++k) before += glyphs[k].right() <= dot->x;
     } else if (dots == 0) {
-      // A serif 1's foot may run into the point after it ("1.3" read "13").
+      // A serif 1's foot may run into the point after it ("1.3" read "13"), or into the one
+      // before it ("9.1%" read "91%"). (Measured on the digits: a percent sign may reach a row
+      // below them.)
+      l_int32 digits_top = glyphs.front().y, digits_bottom = glyphs.front().bottom();
+      for (std::size_t k = 0; k < digit_glyphs; ++k) {
+        digits_top = std::min(digits_top, glyphs[k].y);
+        digits_bottom = std::max(digits_bottom, glyphs[k].bottom());
+      }
+      const double dh = digits_bottom - digits_top;
       for (std::size_t k = 0; k + 1 < digit_glyphs; ++k) {
-        if (digits[k] == '1' && point_in_foot(glyphs[k], glyph_bottom, gh)) before = k + 1;
+        if (digits[k] == '1' && point_in_foot(glyphs[k], digits_bottom, dh)) before = k + 1;
+        if (digits[k + 1] == '1' && point_in_foot(mirrored(glyphs[k + 1]), digits_bottom, dh)) {
+          before = k + 1;
+        }
       }
     }
     if (before >= 1 && before < digits.size()) {

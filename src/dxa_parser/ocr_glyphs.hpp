@@ -43,6 +43,13 @@ struct glyph_shape {
 // reads one as a 4.)
 bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit);
 
+// Whether a number line's first glyph (no further left than `left_limit`) starts with a plus
+// sign, told column by column: a flat bar at mid-height on both sides of an upright shorter
+// than the digits and centred on the bar, alone or with the next digit joined to its bar. (A
+// minus sign touching a round 0 has no bar right of the 0's side; in the whole blob's outline
+// the two may look like a plus.)
+bool first_glyph_starts_with_plus(PIX* gray, const ocr_line& line, double left_limit);
+
 // A number line's text with its decimal point moved to where the ink shows it ("17.8%" for
 // "1.78%": both readings put the point after the 1): one point on the baseline between the
 // digits, every digit a glyph of its own. Empty where the ink agrees with the text or cannot

@@ -135,12 +135,14 @@ bool is_letter_word(const std::string& text) {
 
 // A forearm site's bone and its third ("Radius" then "33%" or "1/3"), or a heading and its
 // region ("Trend:" then "L1-L4", "AP Spine:" then "L1-L4"): one label, whose space a
-// monospaced face draws as wide as two letter words'.
+// monospaced face draws as wide as two letter words'. (The region may come with a vertebra's
+// 1 read as a letter, "AP Spine:" then "Li-L4", mended once the line is built.)
 bool is_site_and_third(const std::string& last, const std::string& next) {
   static const regex bone(R"(^(?:Radius|Ulna|Both|Forearm)$)");
   static const regex any_region(R"(^\p{L})");
   static const regex region(
-      R"(^(?:L[1-5]|Total|Neck|Troch|Inter|Radius|Ulna|Both|Femur|Forearm|Spine|Hip|Left|Right))");
+      R"(^(?:L[1-5]|L[lIi|!]-|Total|Neck|Troch|Inter|Radius|Ulna|Both|Femur|Forearm|Spine|Hip|)"
+      R"(Left|Right))");
   return ((next == "33%" || next == "1/3") && bone.search(last)) ||
          (last == "Trend:" && any_region.search(next)) ||
          (last.ends_with(':') && is_letter_word(last) && region.search(next));

@@ -484,11 +484,12 @@ int repair_one_third_labels(std::vector<ocr_line>& lines) {
   // ("1/43": a stray glyph where the slash meets the 3; "3": the 1 and the slash lost, the
   // box still over the whole label, its left edge in the column.)
   // ("183": the slash read as an 8. "1/5": a serif 3 read as a 5, after its slash. "U3": a
-  // bold 1 and slash read as one letter; "W/3": the 1 read as a letter, its slash touching;
+  // bold 1 and slash read as one letter, or a small one, "u3"; "W/3": the 1 read as a
+  // letter, its slash touching;
   // "/3": the 1 lost.)
   static const regex lost_slash(
       R"(^(?:[1lI|]\s?(?:[|\\/]?\s?|[|\\/]\s?[0-9]\s?)[38]|3|[1lI|]\s?8\s?3|)"
-      R"([1lI|]\s?[|\\/]\s?5|U\s?[|\\/]?\s?3|[A-Za-z]?\s?[|\\/]\s?3)$)");
+      R"([1lI|]\s?[|\\/]\s?5|[Uu]\s?[|\\/]?\s?3|[A-Za-z]?\s?[|\\/]\s?3)$)");
   static const regex sibling(R"(^(?:UD|Mid|MID)$)");
   int changed = 0;
   for (ocr_line& line : lines) {

@@ -601,7 +601,17 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // showing its stem, the page's glyphs left in doubt for being like its 3s, the page's other
 // 5s a chart's ticks (no page at all, once). And a serif Z-score "+0.3" read "+0.5", its flat
 // topped 3 without the page's 5s' stem and nearer the page's one 3 (0.5, once: plus-signed
-// cells went unmeasured). Each value is right, or none where `must` is false.
+// cells went unmeasured). And a serif Z-score "+0.3" whose plus sign's bar runs into the 0,
+// read "-0.3" by every reading, the merged start taken for a minus touching the 0 (-0.3, a
+// flipped score, once). And a serif risk "9.1%" whose point joins the left end of the 1's
+// foot, read "91%" as is the hip's "1.2%" (none, once; a percent sign reaching below the
+// digits hid the hip's point too, whose risk now shows the page's point: "93%" is 9.3 % on
+// the page whose risks all lost theirs). And a monospaced trend heading "AP
+// Spine: L1-L4" read as two words, its range "Li-L4", left apart ("ap spine:", once). And
+// forearm "1/3" labels read "u3" and "143" (no forearm row, so no page, once each). And a
+// serif header's "Scan Date: 11/12/2017" whose date the page pass read "LL/L 2/2017" at
+// confidence 0, its line then another text, so that no re-read took place (no scan date,
+// once). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -830,7 +840,7 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"score_one_and_point_merged_read_as_l", "Total", "Z-Score", 1.5, true},
       {"trend_change_one_lost_by_the_whitelisted_readings", "GLOBAL", "RegionChanges",
        {{"trend: l1-l4", -4.1}}, true},
-      {"risks_all_whole_their_points_merged", "Neck Right", "FRAXScore", nullptr, true},
+      {"risks_all_whole_their_points_merged", "Neck Right", "FRAXScore", 9.3, false},
       {"risk_read_as_letters_above_the_hip_risk", "Neck", "FRAXScore", nullptr, true},
       {"monospaced_score_header_letter_read_twice", "1/3", "Z-Score", 0.9, true},
       {"monospaced_score_header_letter_read_twice", "1/3", "T-Score", -0.3, true},
@@ -1012,6 +1022,13 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"trend_date_five_showing_its_stem_beside_threes", "GLOBAL", "ScanDate", "2026-05-03",
        true},
       {"score_plus_signed_serif_three_read_as_a_five", "Total Right", "Z-Score", 0.3, false},
+      {"score_plus_sign_merged_into_its_zero_read_as_a_minus", "L1-L4", "Z-Score", 0.3, false},
+      {"risk_serif_one_its_point_joined_to_its_foot", "GLOBAL", "FRAXScore", 9.1, true},
+      {"trend_heading_range_apart_its_one_read_as_a_letter", "GLOBAL", "RegionChanges",
+       {{"ap spine: l1-l4", 1.7}}, true},
+      {"forearm_one_third_read_as_a_small_u", "1/3", "BMD", 0.526, true},
+      {"forearm_one_third_its_slash_read_as_a_four", "1/3", "BMD", 0.703, true},
+      {"header_date_garbled_its_line_too_unsure", "Neck", "ScanDate", "2017-11-12", true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

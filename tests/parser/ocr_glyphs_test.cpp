@@ -110,6 +110,18 @@ TEST(ocr_glyphs, signs_and_decimal_points_follow_the_ink) {
        "13", 28, "1.3"},
       {"a foot run long to the right, no point on it",
        join({serif_one, {{34, 19, 2, 1}}, digit_ring(38)}), "13", 28, "13"},
+      {"a point joined to the left end of a serif 1's foot",
+       join({digit_ring(21), {{26, 18, 2, 2}}, serif_one}), "81", 21, "8.1"},
+      // A percent sign reaching a row below the digits leaves the point on their baseline.
+      {"a point joined to a serif 1's foot before a tall percent sign",
+       join({serif_one, {{34, 18, 2, 2}}, digit_ring(38),
+             {{43, 9, 4, 1}, {43, 21, 4, 1}, {43, 9, 1, 13}, {46, 9, 1, 13}}}),
+       "13%", 28, "1.3%"},
+      // A plus sign whose bar runs into the 0 (its upright 8 of the digits' 10 px) starts the
+      // blob as a minus touching the 0 would, with the bar on both sides of the upright.
+      {"a plus sign's bar run into the digit is no minus",
+       join({{{22, 14, 7, 2}, {25, 11, 1, 8}}, digit_ring(29), {dot}, digit_ring(36)}), "0.6",
+       22, "0.6"},
       {"a coloured number's faint minus sign",
        join({coloured_dash, coloured(digit_ring(29)), coloured(digit_ring(36))}), "18", 29,
        "-18"},

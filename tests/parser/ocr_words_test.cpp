@@ -250,6 +250,7 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       // a bold 1 and its slash read as one letter
       {{label_at("U3", 20, 100), label_at("MID", 20, 118)}, "1/3"},
       {{label_at("U3", 20, 100), label_at("Total", 20, 118)}, "U3"},
+      {{label_at("u3", 20, 100), label_at("Mid", 20, 118)}, "1/3"},  // a small sans face's
       {{label_at("W/3", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("W/3", 20, 100), label_at("Total", 20, 118)}, "W/3"},
       // the 1 lost before its slash (a small serif face)
