@@ -3165,45 +3165,6 @@ class tesseract_engine final : public ocr_engine {
 
   // A whole date's day, month and year, leading zeros dropped ("4-8-2017" for "04-08-2017");
   // empty for no whole date.
-  // Of the page pass's date (`readings[0]`) and the reading whose key is `other`, set alike
-  // but for one digit, the one whose digit the page's own glyphs show at the date's place
-  // (`line`: the date alone); empty where they do not tell.
-  static std::string date_told_by_page_glyphs(PIX* gray, const std::vector<ocr_line>& page_lines,
-                                              const ocr_line& line,
-                                              const std::array<std::string, 4>& readings,
-                                              const std::string& other) {
-    const std::string page_text(trim(readings[0]));
-    std::string other_text;
-    for (const std::string& r : readings) {
-      if (date_key(r) == other) other_text = std::string(trim(r));
-    }
-    if (other_text.size() != page_text.size()) return "";
-    std::size_t at = std::string::npos;
-    for (std::size_t c = 0; c < page_text.size(); ++c) {
-      if (page_text[c] == other_text[c]) continue;
-      if (at != std::string::npos || !std::isdigit(static_cast<unsigned char>(page_text[c])) ||
-          !std::isdigit(static_cast<unsigned char>(other_text[c]))) {
-        return "";
-      }
-      at = c;
-    }
-    if (at == std::string::npos) return "";
-    // The digit's place among the date's glyphs: its digits and slashes (dashes and dots are
-    // too short to be glyphs).
-    const auto is_glyph = [](char c) {
-      return c == '/' || std::isdigit(static_cast<unsigned char>(c)) != 0;
-    };
-    const auto glyph = static_cast<std::size_t>(std::count_if(
-        page_text.begin(), page_text.begin() + static_cast<std::ptrdiff_t>(at), is_glyph));
-    ocr_line date = line;
-    date.text = page_text;
-    const char digit = digit_by_page_glyphs(gray, date, glyph, page_text[at], other_text[at],
-                                            page_glyphs(gray, page_lines, {}));
-    if (digit == page_text[at]) return page_text;
-    if (digit == other_text[at]) return other_text;
-    return "";
-  }
-
   static std::string date_key(const std::string& text) {
     if (!is_full_date(text)) return "";
     std::string key;
@@ -3659,19 +3620,6 @@ class tesseract_engine final : public ocr_engine {
         // before the date were dropped where it was read.)
         const bool grey_backs = date_key(readings[k][3]) == page_date;
         if (!as_one && another != votes.end() && votes_for(page_date) == 1 && !grey_backs) {
-          // The one digit the two split on, where the page's own glyphs show which it is
-          // ("04/14/2025" once, "03/14/2025" once: the table's 3s and 4s).
-          const std::string told =
-              options_.check_glyphs
-                  ? date_told_by_page_glyphs(page.native.get(), page_lines, line, readings[k],
-                                             another->first)
-                  : "";
-          if (!told.empty()) {
-            note_decision("a header's date split on one digit, told by the page's glyphs",
-                          line.text, line.box[0].x, line.box[0].y);
-            stand(k, date_key(told));
-            continue;
-          }
           note_decision("a header's date a re-read reads as another", line.text,
                         line.box[0].x, line.box[0].y);
           lost.push_back(jobs[k].line);

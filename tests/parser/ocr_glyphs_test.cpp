@@ -563,6 +563,40 @@ TEST(ocr_glyphs, digits_the_readings_lost_or_made_up_show_in_the_ink) {
   EXPECT_FALSE(ink_shows_fewer_digits(pix.get(), line("1.85%", 28, 52))) << "narrow, touching";
 }
 
+TEST(ocr_glyphs, a_plus_sign_is_told_from_a_minus_touching_the_first_digit_column_by_column) {
+  // A plus sign: its bar at y 14-15 from x 22 to 28, its upright at x 25 from y 11 to 18.
+  const std::vector<rect> plus = {{22, 14, 7, 2}, {25, 11, 1, 8}};
+  // A narrow round 0 shorter than the digit beside it (rows 11-18), its sides 2 px thick and
+  // its corners empty: with a minus sign touching its side, the blob's outline is a plus's,
+  // its left side the "upright" and the minus with its sides the "bar".
+  const std::vector<rect> short_zero = {{30, 11, 3, 1}, {30, 18, 3, 1}, {29, 12, 2, 7},
+                                        {32, 12, 2, 6}};
+  const std::vector<rect> four = {{34, 10, 1, 10}, {30, 12, 1, 4}, {25, 16, 11, 1}};
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    bool plus;
+  };
+  const std::vector<case_t> cases = {
+      {"a plus sign apart, read as a 4", join({plus, {{30, 10, 1, 10}}, digit_ring(34)}),
+       "41.2", true},
+      {"a plus sign's bar run into the 0", join({plus, digit_ring(29), digit_ring(36)}), "-0.6",
+       true},
+      {"a minus sign touching the 0", join({{{25, 14, 4, 2}}, digit_ring(29), digit_ring(36)}),
+       "-0.6", false},
+      {"a minus sign touching a short round 0",
+       join({{{25, 14, 4, 2}}, short_zero, digit_ring(38)}), "-0.8", false},
+      {"a 4 whose bar runs out left of its diagonal", join({four, digit_ring(38)}), "4.8",
+       false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(first_glyph_starts_with_plus(pix.get(), line(c.text, 22, 43), 0), c.plus)
+        << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_plus_signed_number_is_measured_by_its_digits_alone) {
   // A plus sign 7 px wide at mid-height (its bar at y 15, its upright 13-18), then "0.5".
   const std::vector<rect> plus = {{20, 15, 7, 1}, {23, 12, 1, 7}};
