@@ -2643,6 +2643,23 @@ class tesseract_engine final : public ocr_engine {
                  }()) {
         note_decision("a density every reading leads with a digit none has", line.text,
                       line.box[0].x, line.box[0].y);
+      } else if (const std::string one = options_.check_glyphs && third[d].found
+                                             ? score_with_its_last_one(line.text, second.text,
+                                                                       third[d].text,
+                                                                       fourth[d].text)
+                                             : std::string();
+                 !one.empty() &&
+                 (in_score_column(lines, disputed[d].line) ||
+                  under_score_header(lines, disputed[d].line)) &&
+                 [&] {
+                   ocr_line as_one = line;
+                   as_one.text = one;
+                   return last_glyph_is_a_one(page.native.get(), as_one);
+                 }()) {
+        note_decision("a score's last 1 the whitelisted readings dropped, its stem shown",
+                      line.text, line.box[0].x, line.box[0].y);
+        line.text = one;
+        notes[disputed[d].line].confirmed = true;
       } else {
         give_up(line, "readings disagree");
         doubted_.back().readings.insert(doubted_.back().readings.end(),
@@ -3165,6 +3182,40 @@ class tesseract_engine final : public ocr_engine {
 
   // A whole date's day, month and year, leading zeros dropped ("4-8-2017" for "04-08-2017");
   // empty for no whole date.
+  // "-4." by both whitelisted readings, "-4.1" or "-4.]" by the page pass or the grey reading
+  // (its point perhaps read as a comma, or lost: "-4,]", "-41"): a plain sans 1 after the
+  // point, a bare stem that the whitelisted readings drop and the whole model may take for a
+  // bracket. The score with its 1, the sign and the digits before the point as every reading
+  // that has them reads them; empty for any other readings.
+  static std::string score_with_its_last_one(const std::string& page, const std::string& second,
+                                             const std::string& third, const std::string& grey) {
+    static const dxa::regex cut(R"(^-?[0-9]\.$)");
+    if (second != third || !cut.search(second)) return "";
+    const std::string one = second + "1";
+    const auto reads_one = [&](std::string text) {
+      text = std::string(trim(text));
+      for (char& c : text) {
+        if (c == ',') c = '.';
+        if (c == ')') c = '1';
+      }
+      text = number_look_alikes(text);
+      return text == one || (text.find('.') == std::string::npos &&
+                             starts_with_minus(text) == starts_with_minus(one) &&
+                             digits_of(text) == digits_of(one));
+    };
+    const bool page_reads = reads_one(page), grey_reads = reads_one(grey);
+    // (The other whole-model reading may have lost the 1 too, or the sign and the point.)
+    const auto cut_or_lost = [&](std::string text) {
+      text = std::string(trim(text));
+      return text == second || digits_of(text) == digits_of(one);
+    };
+    if (!(page_reads && (grey_reads || cut_or_lost(grey))) &&
+        !(grey_reads && (page_reads || cut_or_lost(page)))) {
+      return "";
+    }
+    return one;
+  }
+
   static std::string date_key(const std::string& text) {
     if (!is_full_date(text)) return "";
     std::string key;
@@ -3319,9 +3370,7 @@ class tesseract_engine final : public ocr_engine {
       group_of[i] = two_ways_group[k];
       if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
     }
-    // Of each header word: its line and its text there; an empty text for a word no line
-    // holds, whose label's line it would join.
-    std::vector<std::pair<std::size_t, std::string>> hosts;
+    std::vector<std::pair<std::size_t, std::string>> hosts;  // of each header word: line, text
     for (std::size_t k = 0; k < date_words.size(); ++k) {
       ocr_word w = date_words[k];
       const std::size_t i = line_of_word(page_lines, w);
@@ -3337,24 +3386,24 @@ class tesseract_engine final : public ocr_engine {
           w.text = mended;
         }
       }
+      // (A garbled one whose line holds another text, no date, is read again too, its line's
+      // whole text the word: "LL/L 2/2017" at confidence 0, beside "Scan Date:", was read
+      // again "LEAL 2017" as a label and never as a date.)
+      if (k >= garbled_from && i < page_lines.size() &&
+          token_at(page_lines[i].text, w.text) == std::string::npos &&
+          !holds_a_date(page_lines[i].text) && !is_header_date_cell(page_lines, i)) {
+        group_of.push_back(-1);
+        own_doubt.push_back(true);
+        sure_unchecked.resize(lines.size(), false);
+        sure_unchecked.push_back(false);
+        doubtful.push_back(lines.size());
+        hosts.emplace_back(i, std::string(trim(page_lines[i].text)));
+        lines.push_back(line_of(w));
+        continue;
+      }
       // (So is one read surely whose glyphs touch, so that the page's glyphs could not check
       // it: "Scan Date: 12/25/2016" for 12/23/2016, a serif 3 read as a 5; not where a date
       // cell of the page reads it alike, the trend's own row vouching for it.)
-      // (A garbled one whose line went as too unsure, "Scan Date:" then "LL/L 2/2017" read at
-      // confidence 0, is read again too: should a date stand, its label's line takes it.)
-      if (k >= garbled_from && (i >= page_lines.size() ||
-                                token_at(page_lines[i].text, w.text) == std::string::npos)) {
-        if (const std::size_t label = label_line_before(page_lines, w); label < page_lines.size()) {
-          group_of.push_back(-1);
-          own_doubt.push_back(true);
-          sure_unchecked.resize(lines.size(), false);
-          sure_unchecked.push_back(false);
-          doubtful.push_back(lines.size());
-          hosts.emplace_back(label, std::string());
-          lines.push_back(line_of(w));
-        }
-        continue;
-      }
       const bool unchecked = options_.check_glyphs && i < page_lines.size() &&
                              !vouched(i, w.text) &&
                              date_glyphs_touch(page.native.get(), line_of(w));
@@ -3757,40 +3806,20 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t h = 0; h < hosts.size(); ++h) {
       const auto& [i, word] = hosts[h];
       std::string& text = page_lines[i].text;
-      const ocr_line& read = lines[cells + h];
-      if (word.empty()) {
-        if (!is_full_date(trim(read.text))) continue;
-        note_decision("a garbled header date its line lost, read again beside its label",
-                      read.text, read.box[0].x, read.box[0].y);
-        text += " " + std::string(trim(read.text));
-        ocr_line& host = page_lines[i];
-        const double left = host.box[0].x, top = std::min(host.box[0].y, read.box[0].y);
-        const double right = std::max(host.box[2].x, read.box[2].x);
-        const double bottom = std::max(host.box[2].y, read.box[2].y);
-        host.box = {ocr_point{left, top}, ocr_point{right, top}, ocr_point{right, bottom},
-                    ocr_point{left, bottom}};
-        continue;
-      }
       const std::size_t at = token_at(text, word);
-      if (at != std::string::npos) text.replace(at, word.size(), read.text);
+      if (at != std::string::npos) text.replace(at, word.size(), lines[cells + h].text);
     }
   }
 
-  // The line of a header's date label ("Scan Date:", "Measured:") just left of word `w` in
-  // its row; `lines.size()` where there is none.
-  static std::size_t label_line_before(const std::vector<ocr_line>& lines, const ocr_word& w) {
-    static const dxa::regex label(R"((?:Date|Measured|Analyzed):$)");
-    const double h = std::max(1.0, w.bottom - w.top);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const ocr_line& l = lines[i];
-      const double overlap =
-          std::min(l.box[2].y, w.bottom) - std::max(l.box[0].y, w.top);
-      if (label.search(std::string(trim(l.text))) && l.box[2].x <= w.left + 1 &&
-          w.left - l.box[2].x <= 8 * h && overlap >= h / 2) {
-        return i;
-      }
+  // Whether a line's text holds a date among its words.
+  static bool holds_a_date(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = std::min(text.find(' ', start), text.size());
+      if (is_full_date(text.substr(start, end - start))) return true;
+      start = end + 1;
     }
-    return lines.size();
+    return false;
   }
 
   // A whole date cell whose box left out a glyph left of it ("1-26-2025" for 11-26-2025, its

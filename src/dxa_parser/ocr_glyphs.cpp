@@ -1663,6 +1663,34 @@ bool ones_against_their_names(PIX* gray, const ocr_line& line, const std::string
   return any;
 }
 
+bool last_glyph_is_a_one(PIX* gray, const ocr_line& line) {
+  const std::string chars = glyph_chars_of(line.text);
+  if (chars.empty() || chars.back() != '1') return false;
+  const auto ink = cut_number_ink(gray, line, -1e9, 0, 8);
+  if (!ink || ink->gh < 7 || ink->glyphs.size() != chars.size()) return false;
+  const blob& g = ink->glyphs.back();
+  if (stems_of_ones(g, *ink) != 1) return false;
+  // No bar along its top, as a narrow 7 has over a diagonal standing nearly upright: a 1's
+  // top is its stem and the start of its flag.
+  l_int32 stem = 0;  // columns inked most of the digits' height, as its stem is
+  for (l_int32 x = 0; x < g.w; ++x) {
+    int n = 0;
+    for (l_int32 y = 0; y < g.h; ++y) n += g.bits[static_cast<std::size_t>(y * g.w + x)];
+    stem += n >= 0.75 * ink->gh;
+  }
+  const double widest_top = stem + std::max(2.0, 0.2 * ink->gh);
+  for (l_int32 y = 0; y < std::min<l_int32>(2, g.h); ++y) {
+    l_int32 first = -1, last = -1;
+    for (l_int32 x = 0; x < g.w; ++x) {
+      if (!g.bits[static_cast<std::size_t>(y * g.w + x)]) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first >= 0 && last - first + 1 > widest_top) return false;
+  }
+  return true;
+}
+
 bool four_is_a_lone_stem(PIX* gray, const ocr_line& line) {
   const std::string chars = glyph_chars_of(line.text);
   if (chars.find('4') == std::string::npos) return false;
@@ -1926,12 +1954,13 @@ bool point_in_foot(const blob& g, l_int32 glyph_bottom, double gh) {
   // have put the point's first column among the foot's. (Its ink up from its lowest: a
   // mirrored 1 has its flag above the foot there.)
   const std::size_t beside = stem.back() + 1;
-  const auto [beside_first, beside_last] = g.columns[beside];
   int foot = 0;
-  for (l_int32 y = beside_last - g.y; beside_first >= 0 && y >= 0 &&
-                                      g.bits[static_cast<std::size_t>(y) * g.w + beside];
-       --y) {
-    ++foot;
+  if (g.columns[beside].first >= 0) {
+    for (l_int32 y = g.columns[beside].second - g.y;
+         y >= 0 && g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) + beside];
+         --y) {
+      ++foot;
+    }
   }
   int mark = 0;
   for (std::size_t c = right_start; c < g.columns.size(); ++c) {
@@ -2025,26 +2054,27 @@ bool starts_with_plus(const blob& g, double gh, double top) {
   return false;
 }
 
+// The leftmost blob of a number's ink, a sign perhaps (no glyph, shorter than the digits).
+const blob& leftmost_blob(const number_ink& ink) {
+  const blob* first = &ink.blobs.front();
+  for (const blob& b : ink.blobs) {
+    if (b.x < first->x) first = &b;
+  }
+  return *first;
+}
+
 }  // namespace
 
 bool first_glyph_is_plus(PIX* gray, const ocr_line& line, double left_limit) {
   const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
   if (!cut || cut->glyphs.size() < 2) return false;
-  const blob* first = &cut->blobs.front();
-  for (const blob& b : cut->blobs) {
-    if (b.x < first->x) first = &b;
-  }
-  return starts_with_plus(*first, cut->gh, cut->glyph_top);
+  return starts_with_plus(leftmost_blob(*cut), cut->gh, cut->glyph_top);
 }
 
 bool first_glyph_starts_with_plus(PIX* gray, const ocr_line& line, double left_limit) {
   const auto cut = cut_number_ink(gray, line, left_limit, 0.9, 8);
   if (!cut || cut->glyphs.size() < 2) return false;
-  const blob* first = &cut->blobs.front();
-  for (const blob& b : cut->blobs) {
-    if (b.x < first->x) first = &b;
-  }
-  return plus_left_run(*first, cut->glyph_top, cut->gh) > 0;
+  return plus_left_run(leftmost_blob(*cut), cut->glyph_top, cut->gh) > 0;
 }
 
 std::string point_where_the_ink_shows(PIX* gray, const ocr_line& line, double left_limit) {

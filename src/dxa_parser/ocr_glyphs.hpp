@@ -246,6 +246,11 @@ bool three_by_the_pages_fives(PIX* gray, const std::vector<ocr_line>& lines, std
 // above it as a 0's sides are. 0 for any other ink, and for ink too small to tell.
 std::size_t ones_in_ink(PIX* gray, const ocr_line& line);
 
+// Whether a number line's last glyph is the 1 its text ends with: a thin upright stem alone,
+// as `ones_in_ink` measures one, every glyph of the text standing apart. (A plain sans 1 after
+// a point that the whitelisted readings drop and the whole model reads as a bracket.)
+bool last_glyph_is_a_one(PIX* gray, const ocr_line& line);
+
 // Whether a number line's digits that the page's glyph names call 4s where the text has 1s
 // (`named`: its glyph characters as named) are each one upright stem and nothing else at
 // mid-height, as a 1 is and a 4, its diagonal crossing there, never: a sans face whose 1s the

@@ -611,7 +611,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // forearm "1/3" labels read "u3" and "143" (no forearm row, so no page, once each). And a
 // serif header's "Scan Date: 11/12/2017" whose date the page pass read "LL/L 2/2017" at
 // confidence 0, its line then another text, so that no re-read took place (no scan date,
-// once). Each value is right, or none where `must` is false.
+// once). And a geometric sans T-score "-2.1" whose plain 1 both whitelisted readings dropped
+// ("-2."), the grey reading reading it (none, once). Each value is right, or none where `must`
+// is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -1029,6 +1031,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"forearm_one_third_read_as_a_small_u", "1/3", "BMD", 0.526, true},
       {"forearm_one_third_its_slash_read_as_a_four", "1/3", "BMD", 0.703, true},
       {"header_date_garbled_its_line_too_unsure", "Neck", "ScanDate", "2017-11-12", true},
+      {"score_plain_one_after_its_point_dropped_by_the_whitelist", "L1-L4", "T-Score", -2.1,
+       true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -597,6 +597,36 @@ TEST(ocr_glyphs, a_plus_sign_is_told_from_a_minus_touching_the_first_digit_colum
   }
 }
 
+TEST(ocr_glyphs, a_numbers_last_one_is_a_bare_stem_in_its_ink) {
+  // "-4." then a glyph at x 40: a minus sign, a 4 (its stem, diagonal and bar), the point.
+  const std::vector<rect> start = {{22, 14, 4, 2},  {32, 10, 1, 10}, {29, 11, 1, 5},
+                                   {28, 16, 6, 1},  {36, 19, 1, 1}};
+  const std::vector<rect> one = {{41, 10, 1, 10}};                     // a plain stem
+  const std::vector<rect> seven = {{39, 10, 5, 1}, {43, 11, 1, 2}, {42, 13, 1, 2},
+                                   {41, 15, 1, 3}, {40, 18, 1, 2}};    // a top bar, a diagonal
+  struct case_t {
+    const char* what;
+    std::vector<rect> ink;
+    const char* text;
+    bool one;
+  };
+  const std::vector<case_t> cases = {
+      {"a stem after the point", join({start, one}), "-4.1", true},
+      {"a 7's diagonal after the point", join({start, seven}), "-4.1", false},
+      // A narrow 7 whose diagonal stands upright below its bar: a stem with a bar on top.
+      {"a narrow 7 after the point", join({start, {{38, 10, 5, 1}, {42, 11, 1, 9}}}), "-4.1",
+       false},
+      {"a 1 with its flag after the point", join({start, one, {{40, 11, 1, 1}, {39, 12, 1, 1}}}),
+       "-4.1", true},
+      {"a text that does not end in a 1", join({start, one}), "-4.7", false},
+      {"a glyph more than the text has", join({start, one, {{46, 10, 1, 10}}}), "-4.1", false},
+  };
+  for (const auto& c : cases) {
+    pix_ptr pix = cell(c.ink);
+    EXPECT_EQ(last_glyph_is_a_one(pix.get(), line(c.text, 22, 47)), c.one) << c.what;
+  }
+}
+
 TEST(ocr_glyphs, a_plus_signed_number_is_measured_by_its_digits_alone) {
   // A plus sign 7 px wide at mid-height (its bar at y 15, its upright 13-18), then "0.5".
   const std::vector<rect> plus = {{20, 15, 7, 1}, {23, 12, 1, 7}};
