@@ -3216,6 +3216,37 @@ class tesseract_engine final : public ocr_engine {
     return one;
   }
 
+  // Where the page pass's date `page` and the re-reads' `reread` are set alike but for one
+  // digit, a 0 in the page pass's and a 6, an 8 or a 9 in theirs: the digit the page's own
+  // glyphs show at that place (`line`: the date's box), the 0 or the other, or '\0' where they
+  // tell neither; 'x' for any other pair of dates.
+  static char zero_against_its_misreadings(PIX* gray, const std::vector<ocr_line>& page_lines,
+                                           const ocr_line& line, const std::string& page,
+                                           const std::string& reread) {
+    const std::string a(trim(page)), b(trim(reread));
+    if (a.size() != b.size() || !is_full_date(a) || !is_full_date(b)) return 'x';
+    std::size_t at = std::string::npos;
+    for (std::size_t c = 0; c < a.size(); ++c) {
+      if (a[c] == b[c]) continue;
+      if (at != std::string::npos) return 'x';
+      at = c;
+    }
+    if (at == std::string::npos || a[at] != '0' ||
+        std::string_view("689").find(b[at]) == std::string_view::npos) {
+      return 'x';
+    }
+    // The digit's place among the date's glyphs: its digits and slashes (dashes and dots are
+    // too short to be glyphs).
+    const auto is_glyph = [](char c) {
+      return c == '/' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    const auto glyph = static_cast<std::size_t>(
+        std::count_if(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), is_glyph));
+    ocr_line date = line;
+    date.text = a;
+    return digit_by_page_glyphs(gray, date, glyph, '0', b[at], page_glyphs(gray, page_lines, {}));
+  }
+
   static std::string date_key(const std::string& text) {
     if (!is_full_date(text)) return "";
     std::string key;
@@ -3695,8 +3726,26 @@ class tesseract_engine final : public ocr_engine {
               ? exam_row_date_by_the_age(page_lines, jobs[k].line, reading_of(votes[0].first),
                                          reading_of(votes[1].first))
               : "";
+      // The re-reads' date one digit off the page pass's, a 6, an 8 or a 9 where it read a 0
+      // (a monospaced face's dotted 0 read larger, "01-16-2025" twice for 01-10-2025): what
+      // the page's own glyphs show, or nothing.
+      const char zero_told =
+          !page_alone && majority && options_.check_glyphs
+              ? zero_against_its_misreadings(page.native.get(), page_lines, lines[jobs[k].line],
+                                             readings[k][0], reading_of(votes[0].first))
+              : 'x';
       if (nine_for_five || sure_stands) {
         stand(k, page_key);
+      } else if (zero_told == '0') {
+        note_decision("a date's 0 the re-reads read otherwise, shown by the page's glyphs",
+                      lines[jobs[k].line].text, lines[jobs[k].line].box[0].x,
+                      lines[jobs[k].line].box[0].y);
+        stand(k, page_key);
+      } else if (zero_told == '\0') {
+        note_decision("a date's 0 the re-reads read otherwise, the page's glyphs not telling",
+                      lines[jobs[k].line].text, lines[jobs[k].line].box[0].x,
+                      lines[jobs[k].line].box[0].y);
+        lost.push_back(jobs[k].line);
       } else if (page_alone || majority) {
         stand(k, votes[0].first);
       } else if (!by_age.empty()) {

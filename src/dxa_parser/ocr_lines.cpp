@@ -1752,8 +1752,14 @@ bool risk_not_a_number(const std::vector<ocr_line>& lines, std::size_t i) {
   if (const auto at = text.find(" %"); at != std::string::npos) text.erase(at, 1);
   const auto sign = text.find('%');
   bool percent = false;
-  return sign != std::string::npos && number_decimals(text.substr(0, sign + 1), &percent) < 0 &&
-         after_a_fracture(lines, i);
+  if (sign == std::string::npos) {
+    // (Or one garbled whole, its % lost too: "7AN" for 7.4 %, a digit first and letters after
+    // it. No risk of the row is left, and the lookup took the hip's 2.9 for the major one.)
+    static const regex garbled(R"(^[0-9]\S*\p{L})");
+    return garbled.search(text) && number_decimals(text, &percent) < 0 &&
+           after_a_fracture(lines, i);
+  }
+  return number_decimals(text.substr(0, sign + 1), &percent) < 0 && after_a_fracture(lines, i);
 }
 
 std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_t i) {

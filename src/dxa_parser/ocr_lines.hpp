@@ -286,7 +286,8 @@ std::string risk_with_its_point(const std::vector<ocr_line>& lines, std::size_t 
 bool whole_risk_with_no_pointed_one(const std::vector<ocr_line>& lines, std::size_t i);
 
 // Whether line `i`, right of a fracture's label, is a percentage that is no number ("TA%" for
-// 7.4 %): left so, the risk lookup would take the next risk (the hip's for the major one).
+// 7.4 %), or a risk garbled with its percent sign, a digit and letters ("7AN"): left so, the
+// risk lookup would take the next risk (the hip's for the major one).
 bool risk_not_a_number(const std::vector<ocr_line>& lines, std::size_t i);
 
 // A fracture risk that lost its "%" ("19.1" beside "Major Osteoporotic Fracture"), with the

@@ -612,8 +612,9 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // serif header's "Scan Date: 11/12/2017" whose date the page pass read "LL/L 2/2017" at
 // confidence 0, its line then another text, so that no re-read took place (no scan date,
 // once). And a geometric sans T-score "-2.1" whose plain 1 both whitelisted readings dropped
-// ("-2."), the grey reading reading it (none, once). Each value is right, or none where `must`
-// is false.
+// ("-2."), the grey reading reading it (none, once). And a monospaced header date
+// "01-10-2025" that the page pass read right and two re-reads "01-16-2025", the dotted 0 taken
+// for a 6 (2025-01-16, once). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -1033,6 +1034,8 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
       {"header_date_garbled_its_line_too_unsure", "Neck", "ScanDate", "2017-11-12", true},
       {"score_plain_one_after_its_point_dropped_by_the_whitelist", "L1-L4", "T-Score", -2.1,
        true},
+      {"header_date_dotted_zero_read_as_six_by_the_rereads", "L1-L4", "ScanDate", "2025-01-10",
+       false},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
@@ -1100,12 +1103,14 @@ TEST_F(ocr_engine_test, a_zero_named_two_digits_by_turns_gives_no_score) {
 // its label read "Major Osteoporotic Practure" (an F read as a P), where the risk lookup took
 // the hip fracture's risk below it (2.3); "11.5%" read "15%", two serif 1s touching by their
 // feet and the point lost, put back as 1.5; "12.4%" read "2.4%", the 1's foot joined to the
-// 2's. Each page gives no risk, or the right one.
+// 2's; "7.4%" read "7AN", its percent sign garbled too, so that the hip's "2.9%" was the
+// nearest risk. Each page gives no risk, or the right one.
 TEST_F(ocr_engine_test, a_misread_major_risk_gives_no_other_risk) {
   const std::pair<const char*, double> pages[] = {
       {"risk_label_f_read_as_a_p_its_risk_lettered", 10.5},
       {"risk_serif_ones_touching_their_point_lost", 11.5},
       {"risk_one_and_two_touching_by_their_feet", 12.4},
+      {"risk_garbled_with_its_percent_sign_above_the_hip_risk", 7.4},
   };
   for (const auto& [fixture, want] : pages) {
     const auto result = process_dxa_lines(read(fixture), std::nullopt);
