@@ -3180,8 +3180,6 @@ class tesseract_engine final : public ocr_engine {
     }
   }
 
-  // A whole date's day, month and year, leading zeros dropped ("4-8-2017" for "04-08-2017");
-  // empty for no whole date.
   // "-4." by both whitelisted readings, "-4.1" or "-4.]" by the page pass or the grey reading
   // (its point perhaps read as a comma, or lost: "-4,]", "-41"): a plain sans 1 after the
   // point, a bare stem that the whitelisted readings drop and the whole model may take for a
@@ -3247,6 +3245,8 @@ class tesseract_engine final : public ocr_engine {
     return digit_by_page_glyphs(gray, date, glyph, '0', b[at], page_glyphs(gray, page_lines, {}));
   }
 
+  // A whole date's day, month and year, leading zeros dropped ("4-8-2017" for "04-08-2017");
+  // empty for no whole date.
   static std::string date_key(const std::string& text) {
     if (!is_full_date(text)) return "";
     std::string key;
