@@ -2338,7 +2338,9 @@ class tesseract_engine final : public ocr_engine {
       // The page pass's first digit a 4 where the whitelisted reading has an unsigned 0: the
       // 4 may be a 0 with a minus sign merged into it ("4.3" for -0.3), which the re-reads lose.
       // The ink tells a merged sign; else the sign is not to be guessed.
-      if (!page_digits.empty() && page_digits[0] == '4' && !second_digits.empty() &&
+      // (The 4 first in the text: "O.B45" for 0.845 has no 4 where the re-read's 0 stands.)
+      if (!page_digits.empty() && page_digits[0] == '4' &&
+          number_look_alikes(line.text).starts_with('4') && !second_digits.empty() &&
           second_digits[0] == '0' && !starts_with_minus(line.text) &&
           !starts_with_minus(second.text) && options_.check_glyphs) {
         ocr_line as_four = line;
@@ -2394,13 +2396,17 @@ class tesseract_engine final : public ocr_engine {
       // after it, "-1." twice, the page pass and the grey reading "-11".)
       const bool point_seen = second.text.ends_with('.') && third[d].text.ends_with('.') &&
                               line.text.find('.') == std::string::npos;
+      // (Or where the page pass and the re-read read them alike, point and all, the third
+      // reading losing a 1 and the grey one reading letters: "-.1" and "-1l.l" for -1.1.)
+      const bool read_alike = second.text == line.text && line.text.find('.') != std::string::npos;
       // (A whitelisted reading may keep the sign alone: "-" beside "-11", "-1" and "-1l".)
       const auto ones_or_sign = [&](const std::string& text) {
         const std::string digits = digits_of(text);
         return all_ones(digits, page_digits.size()) ||
                (digits.empty() && starts_with_minus(text) && starts_with_minus(line.text));
       };
-      if ((notes[disputed[d].line].ones_as_letters || grey_letters || point_seen) &&
+      if ((notes[disputed[d].line].ones_as_letters || grey_letters || point_seen ||
+           read_alike) &&
           options_.check_glyphs &&
           all_ones(page_digits, 3) && ones_or_sign(second.text) &&
           ones_or_sign(third[d].text) &&
@@ -2482,8 +2488,29 @@ class tesseract_engine final : public ocr_engine {
         note_decision("the grey reading and the ink confirm the page pass", line.text,
                       line.box[0].x, line.box[0].y);
       }
+      // A risk that the page pass and the grey reading read alike as 100 % or more, its point
+      // and all ("144.8%": a serif 1 touching its 4, read as "14" and the 4 again), both
+      // whitelisted readings alike under it, a digit fewer and the rest in order ("14.8%"):
+      // theirs. (Not one whose point the page pass lost: "116%" for 11.6 %, the grey reading
+      // "11.6%" and the whitelisted ones "1.6%", two serif 1s touching read as one.)
+      const bool risk_digit_read_twice = [&] {
+        static const dxa::regex percentage(R"(^([0-9]+\.[0-9])%$)");
+        const auto p = percentage.first(std::string(trim(line.text)));
+        const auto r = percentage.first(std::string(trim(second.text)));
+        return p && r && std::stod(p->groups[1].value_or("0")) >= 100 &&
+               std::stod(r->groups[1].value_or("0")) < 100 && third[d].found &&
+               third[d].text == second.text && fourth[d].found &&
+               trim(fourth[d].text) == trim(line.text) &&
+               digits_of(second.text).size() + 1 == page_digits.size() &&
+               no_other_digit(second.text) && in_risk_row(lines, disputed[d].line);
+      }();
+      if (risk_digit_read_twice) {
+        note_decision("a risk of 100 % or more, the whitelisted readings under it", line.text,
+                      line.box[0].x, line.box[0].y);
+      }
       if (is_number(second.text) && !whitelist_nine && !grey_and_ink &&
-          (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1))) {
+          (agree(second.text) || (by_ink == 's' && agreeing(second.text) >= 1) ||
+           risk_digit_read_twice)) {
         take(second, line);
         notes[disputed[d].line].confirmed = true;
       } else if ((agree(line.text) || (by_ink == 'p' && agreeing(line.text) >= 1) ||
@@ -3351,9 +3378,18 @@ class tesseract_engine final : public ocr_engine {
                date_key(trim(l.text)) == date_key(date);
       });
     };
+    // A date read in the order of day and month that the page's other dates deny ("16-08-2018"
+    // beside "01-29-2017": a monospaced face's dotted 0 read as a 6, which made the previous
+    // exam's date) is read again however sure, and stands only as the votes have it in the
+    // page's order (below).
+    const int order_in_doubt = date_order_in_doubt(page_lines);
+    const auto order_denied = [&](const std::string& text) {
+      return date_order_doubted(std::string(trim(text)), order_in_doubt);
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (!is_header_date_cell(lines, i)) continue;
-      if (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75) {
+      if (is_full_date(trim(lines[i].text)) && lines[i].confidence >= 0.75 &&
+          !order_denied(lines[i].text)) {
         // ("5/19/2025" for 5/19/2023 at 0.86, a serif 3 read as a 5.) A sure one in doubt as
         // a column's date (the "Measured:" and "Analyzed:" dates one above the other) is too:
         // two re-reads reading "12/08/2019" for its 12/03/2019 made the scan date.
@@ -3382,6 +3418,12 @@ class tesseract_engine final : public ocr_engine {
         }
         six_in_doubt[i] = true;
         if (std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) doubtful.push_back(i);
+      }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (order_denied(lines[i].text) &&
+          std::find(doubtful.begin(), doubtful.end(), i) == doubtful.end()) {
+        doubtful.push_back(i);
       }
     }
     // Copies of one date read two ways are all read again, however sure, and vote together.
@@ -3438,15 +3480,17 @@ class tesseract_engine final : public ocr_engine {
       const bool unchecked = options_.check_glyphs && i < page_lines.size() &&
                              !vouched(i, w.text) &&
                              date_glyphs_touch(page.native.get(), line_of(w));
-      if ((w.confidence >= 75 && two_ways_group[k] < 0 && !unchecked) || i >= page_lines.size() ||
+      const bool denied = order_denied(w.text);
+      if ((w.confidence >= 75 && two_ways_group[k] < 0 && !unchecked && !denied) ||
+          i >= page_lines.size() ||
           trim(page_lines[i].text) == w.text ||
           token_at(page_lines[i].text, w.text) == std::string::npos) {
         continue;
       }
       group_of.push_back(two_ways_group[k]);
-      own_doubt.push_back(w.confidence < 75);
+      own_doubt.push_back(w.confidence < 75 || denied);
       sure_unchecked.resize(lines.size(), false);
-      sure_unchecked.push_back(w.confidence >= 75 && unchecked);
+      sure_unchecked.push_back(w.confidence >= 75 && unchecked && !denied);
       doubtful.push_back(lines.size());
       hosts.emplace_back(i, w.text);
       lines.push_back(line_of(w));
@@ -3475,7 +3519,10 @@ class tesseract_engine final : public ocr_engine {
       }
       static const dxa::regex split_part(R"((?<=[0-9]) (?=[0-9]))");
       static const dxa::regex marks_slash(R"((?<=[0-9])[',]{1,2}(?=[0-9]))");
-      return marks_slash.replace_all(split_part.replace_all(text, ""), "/");
+      // (A leading 0 read twice, "O08/26/2017", makes no month: one of the two is the 0.)
+      static const dxa::regex doubled_zero(R"(^0(?=0[1-9][/-]))");
+      return doubled_zero.replace_all(
+          marks_slash.replace_all(split_part.replace_all(text, ""), "/"), "");
     };
     // (The whitelisted readings drop a slash between two-digit parts, "0728/2017", as the
     // page pass does; such a date is mended as the page pass's is.)
@@ -3486,7 +3533,8 @@ class tesseract_engine final : public ocr_engine {
     for (std::size_t k = 0; k < jobs.size(); ++k) {
       const ocr_line& line = lines[jobs[k].line];
       sure[k] = is_full_date(trim(line.text)) && line.confidence >= 0.8 &&
-                !(jobs[k].line < six_in_doubt.size() && six_in_doubt[jobs[k].line]);
+                !(jobs[k].line < six_in_doubt.size() && six_in_doubt[jobs[k].line]) &&
+                !order_denied(line.text);
     }
     // A month or day of 32 or more led by an 8, a 9 or a 6 ("89/30/2023") is a slashed 0
     // misread: no date has it, and only the 0 makes one. So is one led by a 4 after a
@@ -3838,6 +3886,45 @@ class tesseract_engine final : public ocr_engine {
         const std::string own_reading = reading_of(k);
         line.text = own_reading.empty() ? winner : own_reading;
         line.confidence = std::max(line.confidence, 0.1);
+      }
+    }
+    // The dates as the votes left them, each header word in its line: one still in an order
+    // the page's other dates deny is none to be sure of. (Unless a reading of it reads a 0 for
+    // its 6, 8 or 9, in no such order, and the page's glyphs show the 0: "10-08-2018" once
+    // against "16-08-2018" twice.)
+    if (order_in_doubt != 0) {
+      for (std::size_t k = 0; k < jobs.size(); ++k) {
+        ocr_line& line = lines[jobs[k].line];
+        const std::string text(trim(line.text));
+        if (!order_denied(text)) continue;
+        for (const std::string& r : readings[k]) {
+          if (day_month_order(r) == day_month_order(text) || !options_.check_glyphs ||
+              zero_against_its_misreadings(page.native.get(), page_lines, line, r, text) != '0') {
+            continue;
+          }
+          note_decision("a date's 0 a reading shows in the page's order of day and month",
+                        line.text, line.box[0].x, line.box[0].y);
+          line.text = r;
+          break;
+        }
+      }
+      std::vector<ocr_line> now(lines.begin(), lines.begin() + cells);
+      for (std::size_t h = 0; h < hosts.size(); ++h) {
+        std::string& text = now[hosts[h].first].text;
+        const std::size_t at = token_at(text, hosts[h].second);
+        if (at != std::string::npos) {
+          text.replace(at, hosts[h].second.size(), lines[cells + h].text);
+        }
+      }
+      const int still = date_order_in_doubt(now);
+      for (const reread_job& job : jobs) {
+        const ocr_line& line = lines[job.line];
+        if (date_order_doubted(std::string(trim(line.text)), still) &&
+            std::find(lost.begin(), lost.end(), job.line) == lost.end()) {
+          note_decision("a date in the order of day and month the page's others deny", line.text,
+                        line.box[0].x, line.box[0].y);
+          lost.push_back(job.line);
+        }
       }
     }
     for (std::size_t i : lost) {

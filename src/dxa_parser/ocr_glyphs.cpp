@@ -663,6 +663,17 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
   const std::vector<blob> glyphs =
       glyphs_of_char(*ink, chars, k, std::string{a, b}, page_glyphs);
   if (glyphs.empty()) return 0;
+  // The line's own other glyphs of the two digits count too, as a line of their own: the
+  // readings agree on them, and a glyph the same to a pixel as one is its digit ("7.7%", both
+  // 7s of a monospaced face alike, read "1.7%" twice; the page showing no other 7).
+  std::vector<glyph_mask> refs = page_glyphs;
+  constexpr std::size_t own_line = npos_source - 1;
+  for (std::size_t j = 0; j < chars.size(); ++j) {
+    if (j == k || (chars[j] != a && chars[j] != b)) continue;
+    const std::vector<blob> own = glyphs_of_char(*ink, chars, j, std::string(1, chars[j]),
+                                                 page_glyphs);
+    if (own.size() == 1) refs.push_back(mask_of(own.front(), chars[j], own_line));
+  }
   constexpr double margin = 0.25;
   // A close match to one and clearly none to the other: the page's own glyphs may be misread
   // too (a serif 5 read as a 9 everywhere), and then both match and nothing is told.
@@ -671,13 +682,14 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
     const glyph_mask glyph = mask_of(g, '?', 0);
     double best_a = 1, best_b = 1;
     std::vector<std::size_t> close_a, close_b;  // the lines of the close matches
-    for (const glyph_mask& m : page_glyphs) {
+    for (const glyph_mask& m : refs) {
       if (m.digit != a && m.digit != b) continue;
       const double distance = mask_distance(glyph, m);
       double& best = m.digit == a ? best_a : best_b;
       best = std::min(best, distance);
       std::vector<std::size_t>& lines = m.digit == a ? close_a : close_b;
-      if (distance <= close_glyph &&
+      // (The line's own glyph only to a pixel: with one other line, it is no second line.)
+      if (distance <= (m.source == own_line ? exact_glyph : close_glyph) &&
           std::find(lines.begin(), lines.end(), m.source) == lines.end()) {
         lines.push_back(m.source);
       }
@@ -689,8 +701,14 @@ char digit_by_page_glyphs(PIX* gray, const ocr_line& line, std::size_t k, char a
     auto shown = [&](const std::vector<std::size_t>& close, double best) {
       return close.size() >= 2 || (close.size() == 1 && best <= exact_glyph);
     };
-    if (shown(close_a, best_a) && best_b >= best_a + margin) return a;
-    if (shown(close_b, best_b) && best_a >= best_b + margin) return b;
+    // (A glyph the same to a pixel as the page's 0s in two lines needs a smaller margin: a
+    // monospaced face's dotted 0 and its 9 are near alike at 11 px, 0.175. Not for the other
+    // digits, which such a face's 0s are misread as: its "9"s may be 0s, and the same.)
+    const auto margin_for = [&](char digit, const std::vector<std::size_t>& close, double best) {
+      return digit == '0' && close.size() >= 2 && best <= exact_glyph ? 0.15 : margin;
+    };
+    if (shown(close_a, best_a) && best_b >= best_a + margin_for(a, close_a, best_a)) return a;
+    if (shown(close_b, best_b) && best_a >= best_b + margin_for(b, close_b, best_b)) return b;
     return 0;
   };
   // Each way of cutting touching digits must tell the same.

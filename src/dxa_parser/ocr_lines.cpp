@@ -749,8 +749,10 @@ bool in_unused_column(const std::vector<ocr_line>& lines, std::size_t i) {
 namespace {
 
 bool under_density_header(const std::vector<ocr_line>& lines, std::size_t i) {
-  // (The unit as misread: "(g/cm?)", "(glcm2)", "(g‘cm‘*}".)
-  static const regex density(R"(^(?:BMD|(?:BMD ?)?\(g\S{0,2}c\S{1,3}[)}\]])$)");
+  // (The unit as misread: "(g/cm?)", "(glcm2)", "(g‘cm‘*}"; after the name, any unit:
+  // "BMD(g/em?)".)
+  static const regex density(
+      R"(^(?:BMD|(?:BMD ?)?\(g\S{0,2}c\S{1,3}[)}\]]|BMD ?\(\S{2,8}[)}\]])$)");
   // (Or its name above a unit misread past knowing: "BMD" over "(g/em?)".)
   static const regex unit(R"(^\(\S{2,8}\)$)");
   // (Far down a long table too: a row's cells sit two heights or more apart.)
@@ -1692,8 +1694,6 @@ bool after_a_fracture(const std::vector<ocr_line>& lines, std::size_t i) {
   return !left.empty() && fracture_label.search(trim(left.front()->text));
 }
 
-namespace {
-
 bool in_risk_row(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex risk_label("fracture|osteoporotic|frax|risk", true);
   for (const ocr_line* left : left_in_row(lines, i)) {
@@ -1701,8 +1701,6 @@ bool in_risk_row(const std::vector<ocr_line>& lines, std::size_t i) {
   }
   return false;
 }
-
-}  // namespace
 
 bool is_impossible_risk(const std::vector<ocr_line>& lines, std::size_t i) {
   static const regex percent(R"(^[0-9]{3,}\s?%$)");
@@ -1791,6 +1789,34 @@ bool is_full_date(const std::string& text) {
   const int a = std::stoi(*m->groups[1]), b = std::stoi(*m->groups[3]);
   // Month first or day first: one of the two is a month, both are days.
   return a >= 1 && b >= 1 && a <= 31 && b <= 31 && (a <= 12 || b <= 12);
+}
+
+int day_month_order(const std::string& text) {
+  if (!is_full_date(text)) return 0;
+  const std::size_t sep = text.find_first_of("-/.");
+  const int a = std::stoi(text.substr(0, sep)), b = std::stoi(text.substr(sep + 1));
+  return a <= 12 && b > 12 ? 1 : b <= 12 && a > 12 ? -1 : 0;
+}
+
+int date_order_in_doubt(const std::vector<ocr_line>& lines) {
+  int month_first = 0, day_first = 0;
+  for (const ocr_line& line : lines) {
+    std::size_t start = 0;
+    while (start < line.text.size()) {
+      const std::size_t end = std::min(line.text.find(' ', start), line.text.size());
+      const int order = day_month_order(line.text.substr(start, end - start));
+      month_first += order == 1;
+      day_first += order == -1;
+      start = end + 1;
+    }
+  }
+  if (month_first == 0 || day_first == 0) return 0;
+  return month_first == day_first ? 2 : month_first < day_first ? 1 : -1;
+}
+
+bool date_order_doubted(const std::string& text, int in_doubt) {
+  const int order = day_month_order(text);
+  return in_doubt != 0 && order != 0 && (in_doubt == 2 || order == in_doubt);
 }
 
 namespace {

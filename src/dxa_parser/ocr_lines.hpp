@@ -118,6 +118,9 @@ std::string density_with_its_one_as_a_letter(const std::vector<ocr_line>& lines,
 // taken from.
 bool is_patient_detail(const std::vector<ocr_line>& lines, std::size_t i);
 
+// Whether a line to the left of line `i` in its row names a fracture, the risk or FRAX.
+bool in_risk_row(const std::vector<ocr_line>& lines, std::size_t i);
+
 // Whether line `i` is a fracture risk of 100 % or more ("103%": the point of "10.3%" lost
 // into the 3), which no ten-year probability can be: a whole percentage of three digits or
 // more with a line to its left in its row that names a fracture, the risk or FRAX.
@@ -300,6 +303,20 @@ std::string risk_with_its_percent(const std::vector<ocr_line>& lines, std::size_
 // of them at most 12), a four-digit year of this century or the last, one separator ("9/20/2019",
 // "08-14-2017").
 bool is_full_date(const std::string& text);
+
+// Which way round a whole date's day and month must be: 1 where only month first makes a date
+// ("01-29-2017"), -1 where only day first does ("16-08-2018"), 0 where both do or it is none.
+int day_month_order(const std::string& text);
+
+// The order of the page's whole dates (every word of its lines) that is in doubt: a page
+// writes its dates one way, so where some read only month first and some only day first ("16-
+// 08-2018" beside "01-29-2017": a dotted 0 read as a 6), those of the fewer kind are misread;
+// 2 where the two kinds are as many, both then in doubt; 0 where the page shows one order or
+// none.
+int date_order_in_doubt(const std::vector<ocr_line>& lines);
+
+// Whether a whole date's order is one `date_order_in_doubt` doubts.
+bool date_order_doubted(const std::string& text, int in_doubt);
 
 // The cells of line `i`'s column that may be dates, however damaged, `i` among them: aligned
 // with it by an edge or the centre, a few rows up or down.

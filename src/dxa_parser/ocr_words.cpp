@@ -193,6 +193,14 @@ std::string repair_table_word(const std::string& text) {
                  m.groups[3].value_or("");
         }));
   }
+  // "BMDChangevsPrevious(%)": a change header read with its spaces lost, at confidence 0.
+  // Glued, it is no table word, and it is dropped with the column's changes.
+  static const regex glued_change(
+      R"(^(BMD ?)?Change ?vs ?(Previous|Baseline) ?(\(%\))?$)", true);
+  if (const auto m = glued_change.first(text); m && text.find("Change vs ") == std::string::npos) {
+    return std::string(m->groups[1] ? "BMD " : "") + "Change vs " + m->groups[2].value_or("") +
+           (m->groups[3] ? " (%)" : "");
+  }
   // "Young-AdultT-Score": the space before a score header's letter lost. Glued, the words are
   // no table words, and a header the page pass doubted is dropped with the column's scores.
   static const regex glued_score(
@@ -483,13 +491,13 @@ int repair_density_headers(std::vector<ocr_line>& lines) {
 int repair_one_third_labels(std::vector<ocr_line>& lines) {
   // ("1/43": a stray glyph where the slash meets the 3; "3": the 1 and the slash lost, the
   // box still over the whole label, its left edge in the column.)
-  // ("183": the slash read as an 8. "1/5": a serif 3 read as a 5, after its slash. "U3": a
-  // bold 1 and slash read as one letter, or a small one, "u3"; "W/3": the 1 read as a
-  // letter, its slash touching;
+  // ("183", "143": the slash read as an 8 or a 4. "1/5": a serif 3 read as a 5, after its
+  // slash, or both its glyphs read as letters, "L/S". "U3": a bold 1 and slash read as one
+  // letter, or a small one, "u3"; "W/3": the 1 read as a letter, its slash touching;
   // "/3": the 1 lost.)
   static const regex lost_slash(
-      R"(^(?:[1lI|]\s?(?:[|\\/]?\s?|[|\\/]\s?[0-9]\s?)[38]|3|[1lI|]\s?8\s?3|)"
-      R"([1lI|]\s?[|\\/]\s?5|[Uu]\s?[|\\/]?\s?3|[A-Za-z]?\s?[|\\/]\s?3)$)");
+      R"(^(?:[1lI|]\s?(?:[|\\/]?\s?|[|\\/]\s?[0-9]\s?)[38]|3|[1lI|]\s?[48]\s?3|)"
+      R"([1lIL|]\s?[|\\/]\s?[5S]|[Uu]\s?[|\\/]?\s?3|[A-Za-z]?\s?[|\\/]\s?3)$)");
   static const regex sibling(R"(^(?:UD|Mid|MID)$)");
   int changed = 0;
   for (ocr_line& line : lines) {

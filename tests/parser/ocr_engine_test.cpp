@@ -614,7 +614,23 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // once). And a geometric sans T-score "-2.1" whose plain 1 both whitelisted readings dropped
 // ("-2."), the grey reading reading it (none, once). And a monospaced header date
 // "01-10-2025" that the page pass read right and two re-reads "01-16-2025", the dotted 0 taken
-// for a 6 (2025-01-16, once). Each value is right, or none where `must` is false.
+// for a 6 (2025-01-16, once). And forearm "1/3" labels read "143" where the ink could not
+// tell it, and "L/S" in a serif face, each with the site's other labels below it (no forearm
+// row, once each). And a monospaced trend date "10-08-2018" read "16-08-2018" by the page pass
+// and the grey reading, on a page whose "01-29-2017" shows its dates month first
+// (2018-08-16 as the previous exam's date, once). And a serif trend date "08/26/2017" that
+// the page pass read "O08/26/2017", its leading 0 twice (no scan date, once). And a serif
+// density "1.073" read "L073" under a header read "BMD(g/em?)" (none, once). And a serif
+// T-score "-1.1" that the page pass and the re-read read alike, the third reading "-.1" and
+// the grey one "-1l.l" (none, once). And a serif density "0.845" that the page pass read
+// "O.B45", taken for a 4 read where the re-read's 0 stands (none, once). And a serif trend
+// header "BMD Change vs Previous (%)" read with its spaces lost at confidence 0 (no change,
+// once). And a serif risk "14.8%" whose 1 touches its 4, read "144.8%" by the page pass and
+// the grey reading (no risk, and none for the hip below it, once); not so a risk "11.6%"
+// read "116%", "11.6%" by the grey reading and "1.6%" by both whitelisted ones, its touching
+// serif 1s read as one (1.6, once, by a first version). And monospaced T-scores
+// "-2.0" read "-2.9" by two readings, the dotted 0 the same to a pixel as the page's 0s and
+// 0.175 from its 9s (none, twice). Each value is right, or none where `must` is false.
 TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
   struct case_t {
     const char* fixture;
@@ -1036,6 +1052,28 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        true},
       {"header_date_dotted_zero_read_as_six_by_the_rereads", "L1-L4", "ScanDate", "2025-01-10",
        false},
+      {"forearm_one_third_its_slash_read_as_a_four_beside_its_siblings", "1/3", "BMD", 0.698,
+       true},
+      {"forearm_one_third_read_as_letters", "1/3", "T-Score", -4.0, true},
+      {"trend_date_zero_read_as_six_against_the_pages_order", "Neck Right", "PreviousScanDate",
+       "2017-01-29", false},
+      {"trend_date_zero_read_as_six_against_the_pages_order", "Total Right", "PreviousScanDate",
+       "2017-01-29", false},
+      {"trend_date_its_leading_zero_read_twice", "Total", "ScanDate", "2017-08-26", true},
+      {"trend_date_its_leading_zero_read_twice", "Total", "PreviousScanDate", "2016-12-20", true},
+      {"density_one_as_a_letter_under_a_glued_misread_header", "L1-L4", "BMD", 1.073, true},
+      {"score_ones_the_third_reading_losing_one_the_grey_letters", "Total", "T-Score", -1.1,
+       true},
+      {"density_its_zero_and_eight_read_as_letters", "Total", "BMD", 0.845, true},
+      {"trend_change_header_read_with_its_spaces_lost", "Total Right", "PreviousBMDChange",
+       -5.3, true},
+      {"risk_serif_one_touching_its_four_read_twice", "Neck", "FRAXScore", 14.8, true},
+      {"risk_touching_serif_ones_its_point_lost_the_whitelist_a_one_short", "Neck",
+       "FRAXScore", 11.6, false},
+      {"score_dotted_zero_read_as_nine_the_pages_nines_near_alike", "Total Left", "T-Score",
+       -2.0, true},
+      {"score_dotted_zero_read_as_nine_the_pages_nines_near_alike", "Total Right", "T-Score",
+       -2.0, true},
   };
   for (const case_t& c : cases) {
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);

@@ -361,6 +361,12 @@ TEST(ocr_glyphs, a_digit_in_dispute_is_told_by_the_pages_own_glyphs) {
     EXPECT_EQ(digit_by_page_glyphs(pix.get(), line("0", 28, 34), 0, '0', '1', c.page), c.want)
         << c.what;
   }
+  // The line's own other glyph of one of the two tells it as well, the same to a pixel ("00",
+  // its first digit read "0" and "1", the page showing neither); not one a pixel off.
+  pix_ptr pair = cell(join({digit_ring(29), digit_ring(36)}));
+  EXPECT_EQ(digit_by_page_glyphs(pair.get(), line("00", 28, 41), 0, '0', '1', {}), '0');
+  pix_ptr pair_nicked = cell(join({digit_ring(29), digit_ring(36), {{37, 14, 1, 1}}}));
+  EXPECT_EQ(digit_by_page_glyphs(pair_nicked.get(), line("00", 28, 41), 0, '0', '1', {}), 0);
   // A line whose glyphs do not stand apart names none of its digits.
   pix_ptr merged = cell({{29, 10, 11, 10}});
   EXPECT_TRUE(glyphs_in_line(merged.get(), line("10", 28, 41), 1).empty());

@@ -408,6 +408,8 @@ TEST(ocr_lines, a_density_whose_one_was_read_as_a_letter_is_told_by_its_header) 
       {"BMD (g/cm2)", nullptr, "L047", "1.047"},
       {"BMD (g\u2018cm\u2018*}", nullptr, "L047", "1.047"},  // the unit's bracket as a brace
       {"BMD", "(g/em?)", "L076", "1.076"},                  // the unit misread past knowing
+      {"BMD(g/em?)", nullptr, "L073", "1.073"},               // so, glued to the name
+      {"BMC(g)", nullptr, "L073", ""},
       {"BMD (g/cm2)", nullptr, "l015", "1.015"},
       {"BMC (g)", nullptr, "L154", ""},  // "11.54", two decimals: no density
       {"Area", "(cm2)", "L076", ""},
@@ -1548,6 +1550,40 @@ TEST(ocr_lines, whole_dates_have_a_day_a_month_and_a_year) {
                                "10/32/2020", "9/20-2019", "2019-09-20", "1/31/17", "0.836"}) {
     EXPECT_FALSE(is_full_date(not_date)) << not_date;
   }
+}
+
+// A page writes its dates one way round: where some can only be month first and some only
+// day first, the fewer are misread (both kinds where as many).
+TEST(ocr_lines, dates_against_the_pages_order_of_day_and_month_are_doubted) {
+  for (const auto& [date, order] : std::vector<std::pair<const char*, int>>{
+           {"01-29-2017", 1}, {"16-08-2018", -1}, {"10-08-2018", 0}, {"12/12/2020", 0},
+           {"13/13/2020", 0}, {"9/2019", 0}}) {
+    EXPECT_EQ(day_month_order(date), order) << date;
+  }
+  struct case_t {
+    std::vector<std::string> texts;
+    int in_doubt;
+  };
+  const std::vector<case_t> cases = {
+      {{"Measured: 10-08-2018", "16-08-2018", "01-29-2017", "07-09-2015"}, 2},
+      {{"Scan Date: 05/23/2021 13:50", "16/08/2018", "01/29/2017"}, -1},  // a header counts
+      {{"16-08-2018", "01-29-2017", "02-14-2016"}, -1},
+      {{"16-08-2018", "29-01-2017", "02-14-2016"}, 1},
+      {{"01-29-2017", "02-14-2016", "10-08-2018"}, 0},  // one order, or none shown
+      {{"10-08-2018", "07-09-2015"}, 0},
+  };
+  for (const case_t& c : cases) {
+    std::vector<ocr_line> lines;
+    for (std::size_t k = 0; k < c.texts.size(); ++k) {
+      lines.push_back(cell_at(c.texts[k], 10, static_cast<int>(k), 80));
+    }
+    EXPECT_EQ(date_order_in_doubt(lines), c.in_doubt) << c.texts[1];
+  }
+  EXPECT_TRUE(date_order_doubted("16-08-2018", -1));
+  EXPECT_FALSE(date_order_doubted("01-29-2017", -1));
+  EXPECT_TRUE(date_order_doubted("01-29-2017", 2));
+  EXPECT_FALSE(date_order_doubted("10-08-2018", 2));  // either way round a date
+  EXPECT_FALSE(date_order_doubted("16-08-2018", 0));
 }
 
 TEST(ocr_lines, the_doubtful_cells_of_a_column_of_dates_are_found) {

@@ -121,6 +121,10 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Trend: L2l4", "Trend: L2-L4"},
       {"Patient ID L1143", "Patient ID L1143"},
       {"AP Spine: L114.5", "AP Spine: L114.5"},
+      // a change header read with its spaces lost
+      {"BMDChangevsPrevious(%)", "BMD Change vs Previous (%)"},
+      {"ChangevsBaseline", "Change vs Baseline"},
+      {"BMD Change vs Previous (%)", "BMD Change vs Previous (%)"},
       // a score header word with a c or o read as an e, inside a longer heading
       {"\u2014Young-Adult T-Seore", "\u2014Young-Adult T-Score"},
       {"Age-Matched Z-Scere", "Age-Matched Z-Score"},
@@ -241,12 +245,17 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("1|3", 19, 100), label_at("MID", 20, 118)}, "1/3"},
       {{label_at("18", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("183", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("143", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("143", 20, 100), label_at("Total", 20, 118)}, "143"},
       // a stray glyph where the slash meets the 3
       {{label_at("1/43", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("3", 20, 100), label_at("Mid", 20, 118)}, "1/3"},
       // a serif 3 read as a 5 after the slash; without the slash it may be a value
       {{label_at("1/5", 20, 100), label_at("UD", 20, 118)}, "1/3"},
       {{label_at("15", 20, 100), label_at("UD", 20, 118)}, "15"},
+      // both its glyphs read as letters, a serif face's 1 as an L
+      {{label_at("L/S", 20, 100), label_at("UD", 20, 118)}, "1/3"},
+      {{label_at("L/S", 20, 100), label_at("Total", 20, 118)}, "L/S"},
       // a bold 1 and its slash read as one letter
       {{label_at("U3", 20, 100), label_at("MID", 20, 118)}, "1/3"},
       {{label_at("U3", 20, 100), label_at("Total", 20, 118)}, "U3"},
@@ -265,7 +274,6 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
       {{label_at("13", 20, 100), label_at("Total", 20, 120)}, "13"},
       {{label_at("113", 20, 100), label_at("UD", 20, 120)}, "113"},
       {{label_at("1.3", 20, 100), label_at("UD", 20, 120)}, "1.3"},
-      {{label_at("143", 20, 100), label_at("UD", 20, 120)}, "143"},
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
     std::vector<ocr_line> lines = cases[c].lines;
