@@ -646,8 +646,10 @@ class tesseract_engine final : public ocr_engine {
     }
     std::vector<ocr_line> lines = group_words_into_lines(std::move(words), page.rules);
     // The forearm label "1/3" read short ("18", "13") is known by its place before the number
-    // votes, which would leave it unreadable as a disputed number.
+    // votes, which would leave it unreadable as a disputed number; so is a lumbar label that
+    // lost its L ("2").
     repair_one_third_labels(lines);
+    repair_lumbar_digits(lines);
     std::vector<reread_note> notes(lines.size());
     if (options_.reread_numbers || options_.reread_labels) reread_cells(page, lines, notes);
     if (options_.check_glyphs) {

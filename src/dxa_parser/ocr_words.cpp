@@ -287,6 +287,11 @@ std::string repair_table_word(const std::string& text) {
   // face). No forearm site is 35 %; left so, the row is lost.
   static const regex third_site(R"(^(Radius|Ulna|Both) 3[5S] ?%$)");
   if (const auto m = third_site.first(text)) return m->groups[1].value_or("") + " 33%";
+  // "Radius33%": the site's space lost; the row's label is then none the report knows.
+  static const regex glued_site(R"(^(Radius|Ulna|Both)([0-9]{2} ?%)$)");
+  if (const auto m = glued_site.first(text)) {
+    return m->groups[1].value_or("") + " " + m->groups[2].value_or("");
+  }
   return repair_dates(repair_region_look_alikes(join_split_words(text)));
 }
 
@@ -483,6 +488,53 @@ int repair_density_headers(std::vector<ocr_line>& lines) {
       name.text = "BMD";
       name.confidence = std::max(name.confidence, 0.1);  // a repaired header keeps its place
       ++changed;
+    }
+  }
+  return changed;
+}
+
+int repair_lumbar_digits(std::vector<ocr_line>& lines) {
+  // "2" and "3" between "L1" and "L4": a narrow face's L lost in a grid table. Left so, the
+  // label column holds numbers, and its labels are all given up as misread values.
+  // ("Lit4" just below "L4": the range L1-L4, its hyphen and second L read as one letter.)
+  static const regex digit(R"(^[1-5]$)");
+  static const regex lumbar(R"(^L([1-5])$)");
+  static const regex whole_range(R"(^L[1lIi|!][^\s\d]4$)");
+  int changed = 0;
+  for (int pass = 0; pass < 2; ++pass) {  // (the second takes "3" below a mended "L2")
+    for (ocr_line& line : lines) {
+      const bool range = whole_range.search(trim(line.text));
+      if (!digit.search(trim(line.text)) && !range) continue;
+      const int d = range ? 5 : trim(line.text)[0] - '0';
+      const double h = std::max(1.0, line.box[2].y - line.box[0].y);
+      // The nearest cell above and below it in its column, left edges aligned.
+      const ocr_line* above = nullptr;
+      const ocr_line* below = nullptr;
+      for (const ocr_line& o : lines) {
+        const double dy = o.box[0].y - line.box[0].y;
+        if (&o == &line || std::fabs(o.box[0].x - line.box[0].x) > std::max(3.0, 0.6 * h) ||
+            std::fabs(dy) < 0.5 * h || std::fabs(dy) > 4 * h) {
+          continue;
+        }
+        const ocr_line*& nearest = dy < 0 ? above : below;
+        if (!nearest || std::fabs(dy) < std::fabs(nearest->box[0].y - line.box[0].y)) {
+          nearest = &o;
+        }
+      }
+      // (-1 for no lumbar label: a chart's tick "1" with nothing above it is no "L1".)
+      const auto vertebra = [&](const ocr_line* o) {
+        const auto m = o ? lumbar.first(std::string(trim(o->text))) : std::nullopt;
+        return m ? m->groups[1].value_or("0")[0] - '0' : -1;
+      };
+      if (range && vertebra(above) == 4) {
+        line.text = "L1-L4";
+        line.confidence = std::max(line.confidence, 0.1);
+        ++changed;
+      } else if (!range && (vertebra(above) == d - 1 || vertebra(below) == d + 1)) {
+        line.text = "L" + std::to_string(d);
+        line.confidence = std::max(line.confidence, 0.1);  // a repaired label keeps its row
+        ++changed;
+      }
     }
   }
   return changed;

@@ -51,4 +51,10 @@ bool looks_like_damaged_number(const std::string& text);
 // many lines it changed.
 int repair_one_third_labels(std::vector<ocr_line>& lines);
 
+// Lumbar labels whose L was lost ("2" and "3" between "L1" and "L4", left edges aligned): a
+// bare vertebra's digit with the vertebra before it just above, or the one after it just
+// below; and the range below "L4" read with its hyphen and second L as one letter ("Lit4").
+// Returns how many were mended.
+int repair_lumbar_digits(std::vector<ocr_line>& lines);
+
 }  // namespace dxa

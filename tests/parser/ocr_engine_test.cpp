@@ -72,8 +72,12 @@ class ocr_engine_test : public ::testing::Test {
     return result ? *result : std::vector<ocr_line>{};
   }
   static ocr_engine* engine_;
+
+ public:
+  static std::vector<ocr_line> read_fixture(const std::string& name) { return read(name); }
 };
 ocr_engine* ocr_engine_test::engine_ = nullptr;
+using ocr_engine_test_reader = std::vector<ocr_line> (*)(const std::string&);
 
 // Every cell of each screen is one line of its own, with its exact text (minus signs kept,
 // labels neither split nor glued to values, grid lines not read as glyphs, light text on dark
@@ -630,16 +634,20 @@ TEST_F(ocr_engine_test, a_densitys_slashed_zero_the_pages_zeros_show_is_read_as_
 // read "116%", "11.6%" by the grey reading and "1.6%" by both whitelisted ones, its touching
 // serif 1s read as one (1.6, once, by a first version). And monospaced T-scores
 // "-2.0" read "-2.9" by two readings, the dotted 0 the same to a pixel as the page's 0s and
-// 0.175 from its 9s (none, twice). Each value is right, or none where `must` is false.
-TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
-  struct case_t {
-    const char* fixture;
-    const char* row;
-    const char* field;
-    nlohmann::json want;
-    bool must;
-  };
-  const std::vector<case_t> cases = {
+// 0.175 from its 9s (none, twice). And a forearm site "Radius 33%" read "Radius33%" (no such
+// row, once). And a narrow face's grid table whose "L2" and "L3" read "2" and "3", its range
+// "Lit4" (no spine row, once). Each value is right, or none where `must` is false.
+// (Split in two by field, so that the two halves run side by side.)
+struct misread_case {
+  const char* fixture;
+  const char* row;
+  const char* field;
+  nlohmann::json want;
+  bool must;
+};
+
+const std::vector<misread_case>& misread_cases() {
+  static const std::vector<misread_case> cases = {
       {"density_digit_lost", "L1-L4", "BMD", 1.11, false},
       {"density_header_misread", "Total", "BMD", 0.768, true},
       {"score_header_read_with_marks", "Neck", "T-Score", -1.3, true},
@@ -1074,8 +1082,16 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
        -2.0, true},
       {"score_dotted_zero_read_as_nine_the_pages_nines_near_alike", "Total Right", "T-Score",
        -2.0, true},
+      {"forearm_site_read_with_its_space_lost", "Radius 33%", "BMD", 0.802, true},
+      {"lumbar_labels_their_ls_lost_in_a_grid_table", "L1-L4", "BMD", 1.024, true},
   };
-  for (const case_t& c : cases) {
+  return cases;
+}
+
+void expect_right_or_none(ocr_engine_test_reader read, bool scores) {
+  for (const misread_case& c : misread_cases()) {
+    const std::string field = c.field;
+    if ((field == "BMD" || field == "T-Score" || field == "Z-Score") != scores) continue;
     const auto result = process_dxa_lines(read(c.fixture), std::nullopt);
     ASSERT_TRUE(result.has_value()) << c.fixture;
     bool row = false;
@@ -1089,6 +1105,14 @@ TEST_F(ocr_engine_test, page_values_once_misread_are_right_or_none) {
     }
     EXPECT_TRUE(row) << c.fixture << ": no row " << c.row << " in " << *result;
   }
+}
+
+TEST_F(ocr_engine_test, page_densities_and_scores_once_misread_are_right_or_none) {
+  expect_right_or_none(&ocr_engine_test::read_fixture, true);
+}
+
+TEST_F(ocr_engine_test, page_dates_risks_and_changes_once_misread_are_right_or_none) {
+  expect_right_or_none(&ocr_engine_test::read_fixture, false);
 }
 
 // Dates misread by a digit that nothing on the page confirmed: a header's exam date read

@@ -121,6 +121,9 @@ TEST(ocr_words, look_alike_table_words_are_repaired_and_nothing_else) {
       {"Trend: L2l4", "Trend: L2-L4"},
       {"Patient ID L1143", "Patient ID L1143"},
       {"AP Spine: L114.5", "AP Spine: L114.5"},
+      // a forearm site read with its space lost
+      {"Radius33%", "Radius 33%"},
+      {"Ulna33 %", "Ulna 33 %"},
       // a change header read with its spaces lost
       {"BMDChangevsPrevious(%)", "BMD Change vs Previous (%)"},
       {"ChangevsBaseline", "Change vs Baseline"},
@@ -280,6 +283,28 @@ TEST(ocr_words, a_one_third_label_that_lost_its_slash_is_repaired_in_the_label_c
     repair_one_third_labels(lines);
     EXPECT_EQ(lines[0].text, cases[c].want) << "case " << c;
     for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(lines[k].text, cases[c].lines[k].text);
+  }
+}
+
+TEST(ocr_words, a_lumbar_label_that_lost_its_l_is_told_by_its_neighbours_in_the_column) {
+  // A grid table's label column, rows 20 apart: "L1", "2", "3", "L4", "Lit4"; values to the
+  // right, one of them a bare digit too.
+  std::vector<ocr_line> lines = {label_at("L1", 30, 100),  label_at("2", 30, 120),
+                                 label_at("3", 30, 140),   label_at("L4", 30, 160),
+                                 label_at("Lit4", 30, 180), label_at("2", 120, 120)};
+  EXPECT_EQ(repair_lumbar_digits(lines), 3);
+  std::vector<std::string> got;
+  for (const ocr_line& l : lines) got.push_back(l.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"L1", "L2", "L3", "L4", "L1-L4", "2"}));
+  // Out of sequence, out of line, or too far off: no label; nor a chart's tick "1" alone.
+  for (auto column : std::vector<std::vector<ocr_line>>{
+           {label_at("Neck", 30, 100), label_at("1", 30, 120)},
+           {label_at("1", 30, 120), label_at("Total", 30, 140)},
+           {label_at("L1", 30, 100), label_at("3", 30, 120)},
+           {label_at("L1", 30, 100), label_at("2", 40, 120)},
+           {label_at("L1", 30, 100), label_at("2", 30, 160)},
+           {label_at("L3", 30, 100), label_at("Lit4", 30, 120)}}) {
+    EXPECT_EQ(repair_lumbar_digits(column), 0) << column[1].text;
   }
 }
 
